@@ -32,6 +32,7 @@
 #include "net/script_host.h"
 #include "net/socket_table.h"
 #include "objects/dispatcher_mode.h"
+#include "objects/property_sets.h"
 #include "script/color_host.h"
 #include "script/debugger_evaluation_retry.h"
 #include "script/display_host.h"
@@ -171,12 +172,14 @@ void ZVEngineWire()
     static ZVNetSocketSweep s_socket_sweep;
     ZVTheSocketSweep.Wire(&s_socket_sweep);
 
-    // Objects: objects reach stacks and cards through the stack layer; the selection's controls are
-    // the stack layer's and its clipboard the pasteboard's; property changes redraw through the
-    // stack layer; an object's font comes from the text layer's cache, and an object that goes
-    // closes its network sockets; the dispatcher's library stacks are the Engine module's, its
-    // externals the externals layer's, and its window ids, hand-over and error dialogs the
-    // engine's.
+    // Objects: custom properties are kept in the objects' own property sets; objects reach stacks
+    // and cards through the stack layer; the selection's controls are the stack layer's and its
+    // clipboard the pasteboard's; property changes redraw through the stack layer; an object's font
+    // comes from the text layer's cache, and an object that goes closes its network sockets; the
+    // dispatcher's library stacks are the Engine module's, its externals the externals layer's, and
+    // its window ids, hand-over and error dialogs the engine's.
+    static ZVPropertySetStore s_custom_properties;
+    ZVTheCustomPropertyStore.Wire(&s_custom_properties);
     static ZVStackLayerObjectHost s_object_stacks;
     ZVTheObjectStackHost.Wire(&s_object_stacks);
     static ZVStackLayerSelectionHost s_selection_controls;

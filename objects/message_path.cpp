@@ -3,6 +3,7 @@
 // handlers. A send saves what it changes (default stack, target, dynamic-path flag) and puts it
 // back on every path, so sends may nest freely.
 #include "objects/message_path.h"
+#include "objects/object_names.h"
 
 #include <cstdio>
 #include <new>
@@ -577,8 +578,9 @@ ZVExecStatus ServiceExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParam
     return ZVObjectExecuteOwnHandler(object, handler, parameters);
 }
 
-// The long ids of a ring's live objects, one a line.
-bool ReadScriptList(bool front, ZVStringRef &r_list)
+} // namespace
+
+bool ZVScriptRingGetLongIds(bool front, ZVStringRef &r_list)
 {
     ZVObject *objects[64];
     uint32_t count = ZVScriptRingList(front, objects, 64);
@@ -589,7 +591,7 @@ bool ReadScriptList(bool front, ZVStringRef &r_list)
     for (uint32_t i = 0; ok && i < count; i++)
     {
         ZVStringRef long_id = nullptr;
-        if (!ZVObjectGetLongId(objects[i], long_id))
+        if (!ZVObjectBuildNameOfKind(objects[i], kZVObjectNameKindLongId, long_id))
             continue;
         if (ZVStringGetLength(list) > 0)
             ok = ZVStringAppendNativeChar(list, '\n');
@@ -604,13 +606,6 @@ bool ReadScriptList(bool front, ZVStringRef &r_list)
     return ZVStringCopyAndRelease(list, r_list);
 }
 
-ZVScriptListReader s_script_list_reader = nullptr;
-
-} // namespace
-
-void ZVScriptListReaderInstall(ZVScriptListReader reader) { s_script_list_reader = reader; }
-ZVScriptListReader ZVScriptListReaderGet() { return s_script_list_reader; }
-
 void ZVMessagePathInstall()
 {
     ZVObjectServices table = ZVObjectServicesGet();
@@ -619,5 +614,4 @@ void ZVMessagePathInstall()
     table.execute_handler = ServiceExecuteHandler;
     table.front_scripts_handle = ZVFrontScriptsHandle;
     ZVObjectServicesInstall(&table);
-    ZVScriptListReaderInstall(ReadScriptList);
 }

@@ -101,16 +101,11 @@ uint32_t ZVScriptRingList(bool front, ZVObject **r_objects, uint32_t capacity);
 ZVExecStatus ZVScriptRingHandle(bool front, uint32_t kind, ZVNameRef message, ZVParameter *parameters);
 // Offers a message to the front scripts; 10 when none takes it, 8 when one passed it.
 ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters);
-// The front or back scripts as the script functions list them (the objects' long ids, one a
-// line). The message path installs its reader; until then, and after installing none, both lists
-// are empty.
-typedef bool (*ZVScriptListReader)(bool front, ZVStringRef &r_list);
-void ZVScriptListReaderInstall(ZVScriptListReader reader);
-// The installed reader, or none.
-ZVScriptListReader ZVScriptListReaderGet();
+// The front or back scripts as the script functions list them: the live objects' long ids, one
+// a line.
+bool ZVScriptRingGetLongIds(bool front, ZVStringRef &r_list);
 
 // ---- Installing -------------------------------------------------------------------------------
 
-// Fills the object services' sending, handling and handler-running entries, the object's own send
-// hooks and the front/back script list reader.
+// Fills the object services' sending, handling and handler-running entries.
 void ZVMessagePathInstall();

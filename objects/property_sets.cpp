@@ -245,6 +245,30 @@ void ZVObjectDeletePropSets(ZVObject *object)
     }
 }
 
+// The empty name is the current set; reading never makes a set.
+bool ZVPropertySetStore::Fetch(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key,
+                               ZVValueRef &r_value)
+{
+    ZVObjectPropertySet *set = nullptr;
+    ZVValueRef borrowed = nullptr;
+    if (!ZVObjectFindPropSet(object, set_name, true, set) || !ZVPropSetFetch(set, ctxt, key, borrowed) ||
+        borrowed == nullptr)
+        return false;
+    r_value = ZVValueRetain(borrowed);
+    return true;
+}
+
+// A missing set is made after the current one, so the current set stays.
+bool ZVPropertySetStore::Store(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key,
+                               ZVValueRef value)
+{
+    ZVObjectPropertySet *set = nullptr;
+    bool done = ZVObjectFindOrCreatePropSet(object, set_name, true, set) && ZVPropSetStore(set, ctxt, key, value);
+    if (!done && !ZVExecContextHasError(ctxt))
+        ctxt.status = kZVExecStatusError;
+    return done;
+}
+
 void ZVPropSetsInstallHooks()
 {
     ZVObjectServices services = ZVObjectServicesGet();

@@ -9,6 +9,7 @@
 
 #include "foundation/types.h"
 #include "system/stream.h"
+#include "objects/property_table.h"
 #include "objects/stack_file_stream.h"
 
 class ZVObject;
@@ -75,3 +76,12 @@ ZVIOStatus ZVPropSetReadValue(ZVObjectPropertySet *set, ZVStreamHandle *stream);
 
 // Fills the script core's entry for the current set's name.
 void ZVPropSetsInstallHooks();
+
+// The objects' property sets as the store of custom properties (objects/property_table.h).
+class ZVPropertySetStore final : public ZVCustomPropertyStore
+{
+public:
+    bool Fetch(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key,
+               ZVValueRef &r_value) override;
+    bool Store(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key, ZVValueRef value) override;
+};

@@ -310,11 +310,7 @@ bool ZVObjectSetPropertyPoint(ZVObject *object, ZVExecContext &ctxt, uint32_t pr
 namespace
 {
 
-const ZVCustomPropertyStore *s_store = nullptr;
-
 bool IsEmpty(ZVNameRef name) { return name == nullptr || ZVNameIsEmpty(name); }
-
-bool CaseSensitive(const ZVExecContext &ctxt) { return ctxt.case_sensitive == 1; }
 
 // The result variable, if there is one yet.
 ZVVariable *ResultVariable()
@@ -389,7 +385,7 @@ ZVExecStatus Offer(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParamet
 
 } // namespace
 
-void ZVCustomPropertyStoreInstall(const ZVCustomPropertyStore *store) { s_store = store; }
+ZVWired<ZVCustomPropertyStore> ZVTheCustomPropertyStore("the custom property store");
 
 ZVExecStatus ZVObjectDispatchGetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name,
                                      ZVNameRef property, ZVExecValue &r_value)
@@ -487,21 +483,7 @@ bool ZVObjectReadCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRef
         return false;
     ZVValueRef stored = nullptr;
     ZVNameRef set = IsEmpty(set_name) ? ZVEmptyName : set_name;
-    bool found;
-    if (object == nullptr)
-        found = false;
-    else if (s_store != nullptr)
-        found = s_store->fetch != nullptr && s_store->fetch(object, set, property, CaseSensitive(ctxt), stored);
-    else
-    {
-        // The object's sets: the empty name is the current set. Reading never makes a set.
-        ZVObjectPropertySet *found_set = nullptr;
-        ZVValueRef borrowed = nullptr;
-        found = ZVObjectFindPropSet(object, set, true, found_set) &&
-                ZVPropSetFetch(found_set, ctxt, property, borrowed) && borrowed != nullptr;
-        if (found)
-            stored = ZVValueRetain(borrowed);
-    }
+    bool found = object != nullptr && ZVTheCustomPropertyStore.Get().Fetch(object, ctxt, set, property, stored);
     if (!found)
         stored = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
     r_value = ZVExecValue();
@@ -532,22 +514,13 @@ bool ZVObjectWriteCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRe
         done = false;
     else if (object == nullptr)
         done = false;
-    else if (s_store != nullptr)
-    {
-        done = s_store->store != nullptr &&
-               s_store->store(object, IsEmpty(set_name) ? ZVEmptyName : set_name, property, CaseSensitive(ctxt), held);
-        if (!done)
-            // Nothing could hold it: say so rather than drop the value.
-            ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
-    }
     else
     {
-        // The set is made when missing, after the current one, so the current set stays.
-        ZVObjectPropertySet *set = nullptr;
-        done = ZVObjectFindOrCreatePropSet(object, IsEmpty(set_name) ? ZVEmptyName : set_name, true, set) &&
-               ZVPropSetStore(set, ctxt, property, held);
+        done = ZVTheCustomPropertyStore.Get().Store(object, ctxt, IsEmpty(set_name) ? ZVEmptyName : set_name, property,
+                                                    held);
         if (!done && !ZVExecContextHasError(ctxt))
-            ctxt.status = kZVExecStatusError;
+            // Nothing could hold it: say so rather than drop the value.
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
     }
     ZVExecValueFree(given);
     return done;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
 #include "script/object_services.h"
@@ -109,17 +110,24 @@ ZVExecStatus ZVObjectDispatchGetProp(ZVObject *object, ZVExecContext &ctxt, ZVNa
 // is borrowed.
 ZVExecStatus ZVObjectDispatchSetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name,
                                      ZVNameRef property, const ZVExecValue &value);
-// Where custom properties are kept: by default the object's property sets
-// (objects/property_sets.h), the empty set name meaning the current set and keys compared as the
-// context's caseSensitive says. A store installed here replaces them (tests use one); fetch
-// hands out a reference (false when the set or key is missing), store copies the value, making
-// the set when it is missing; a store that fails is execution error 361, never a dropped value.
-struct ZVCustomPropertyStore
+// Where custom properties are kept: the object's property sets (objects/property_sets.h
+// ZVPropertySetStore), the empty set name meaning the current set and keys compared as the
+// context's caseSensitive says. A store that cannot keep a value without saying why (no error in
+// the context) is execution error 361, never a dropped value.
+class ZVCustomPropertyStore
 {
-    bool (*fetch)(ZVObject *object, ZVNameRef set_name, ZVNameRef key, bool case_sensitive, ZVValueRef &r_value);
-    bool (*store)(ZVObject *object, ZVNameRef set_name, ZVNameRef key, bool case_sensitive, ZVValueRef value);
+public:
+    // Hands out a new reference; false when the set or the key is missing.
+    virtual bool Fetch(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key,
+                       ZVValueRef &r_value) = 0;
+    // Copies the value under the key, making the set when it is missing.
+    virtual bool Store(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key,
+                       ZVValueRef value) = 0;
+
+protected:
+    ~ZVCustomPropertyStore() = default;
 };
-void ZVCustomPropertyStoreInstall(const ZVCustomPropertyStore *store);
+extern ZVWired<ZVCustomPropertyStore> ZVTheCustomPropertyStore;
 
 // getProp, then on 8 or 10 the stored value (the empty string when the set or key is missing).
 bool ZVObjectReadCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef property,

@@ -268,14 +268,8 @@ void ScreenRects(ZVExecContext &ctxt, ZVExecValue &r_result)
 
 void ScriptList(ZVExecContext &ctxt, bool front, ZVExecValue &r_result)
 {
-    ZVScriptListReader reader = ZVScriptListReaderGet();
-    if (reader == nullptr)
-    {
-        SetText(ctxt, "", r_result);
-        return;
-    }
     ZVStringRef list = nullptr;
-    bool made = reader(front, list);
+    bool made = ZVScriptRingGetLongIds(front, list);
     SetString(ctxt, made, list, r_result);
 }
 

@@ -466,16 +466,23 @@ const Case kUnstorableCases[] = {
 };
 TEST_F(ObjectPropertyScriptTest, AWriteThatNothingCanStoreFailsWith361)
 {
-    static const ZVCustomPropertyStore kWithoutStore = {nullptr, nullptr};
-    static const ZVCustomPropertyStore kRefusing = {
-        nullptr, [](ZVObject *, ZVNameRef, ZVNameRef, bool, ZVValueRef) { return false; }};
-    for (const ZVCustomPropertyStore *store : {&kWithoutStore, &kRefusing})
+    // A store with no room for values and one that refuses them: neither finds or keeps one.
+    class Unstorable final : public ZVCustomPropertyStore
+    {
+    public:
+        bool Fetch(ZVObject *, ZVExecContext &, ZVNameRef, ZVNameRef, ZVValueRef &) override { return false; }
+        bool Store(ZVObject *, ZVExecContext &, ZVNameRef, ZVNameRef, ZVValueRef) override { return false; }
+    };
+    Unstorable without_store, refusing;
+    for (ZVCustomPropertyStore *store : {static_cast<ZVCustomPropertyStore *>(&without_store),
+                                         static_cast<ZVCustomPropertyStore *>(&refusing)})
         for (const Case &c : kUnstorableCases)
         {
-            SCOPED_TRACE(std::string(store == &kRefusing ? "refusing: " : "no store: ") + c.body);
-            ZVCustomPropertyStoreInstall(store);
-            EXPECT_EQ(Run(c.body), c.expected);
-            ZVCustomPropertyStoreInstall(nullptr);
+            SCOPED_TRACE(std::string(store == &refusing ? "refusing: " : "no store: ") + c.body);
+            {
+                ZVWiredScope<ZVCustomPropertyStore> wired(ZVTheCustomPropertyStore, store);
+                EXPECT_EQ(Run(c.body), c.expected);
+            }
             TearDown();
             SetUp();
         }

@@ -750,35 +750,46 @@ std::string StoreKey(ZVObject *object, ZVNameRef set, ZVNameRef key)
 {
     return std::to_string(uintptr_t(object)) + "/" + Lower(Text(set)) + "/" + Lower(Text(key));
 }
-bool Fetch(ZVObject *object, ZVNameRef set, ZVNameRef key, bool, ZVValueRef &r_value)
+// A store of the test's own, its values kept by object, set and key; one that is full keeps none.
+class TestStore : public ZVCustomPropertyStore
 {
-    auto found = Stored().find(StoreKey(object, set, key));
-    if (found == Stored().end())
-        return false;
-    r_value = reinterpret_cast<ZVValueRef>(Str(found->second.c_str()));
-    return true;
-}
-bool Store(ZVObject *object, ZVNameRef set, ZVNameRef key, bool, ZVValueRef value)
+public:
+    bool Fetch(ZVObject *object, ZVExecContext &, ZVNameRef set, ZVNameRef key, ZVValueRef &r_value) override
+    {
+        auto found = Stored().find(StoreKey(object, set, key));
+        if (found == Stored().end())
+            return false;
+        r_value = reinterpret_cast<ZVValueRef>(Str(found->second.c_str()));
+        return true;
+    }
+    bool Store(ZVObject *object, ZVExecContext &, ZVNameRef set, ZVNameRef key, ZVValueRef value) override
+    {
+        Stored()[StoreKey(object, set, key)] = Text(value);
+        return true;
+    }
+};
+class FullStore final : public TestStore
 {
-    Stored()[StoreKey(object, set, key)] = Text(value);
-    return true;
-}
-const ZVCustomPropertyStore kStore = {Fetch, Store};
+public:
+    bool Store(ZVObject *, ZVExecContext &, ZVNameRef, ZVNameRef, ZVValueRef) override { return false; }
+};
 
 class CustomPropertyTest : public PropertyTableTest
 {
 protected:
+    // The test's store in place of the objects' property sets, which some tests put back.
+    ZVCustomPropertyStore *property_sets = ZVTheCustomPropertyStore.Current();
+    TestStore store;
+    ZVWiredScope<ZVCustomPropertyStore> store_wired{ZVTheCustomPropertyStore, &store};
     void SetUp() override
     {
         PropertyTableTest::SetUp();
         Stored().clear();
-        ZVCustomPropertyStoreInstall(&kStore);
         ZVLockMessages = false;
     }
     void TearDown() override
     {
         ZVLockMessages = false;
-        ZVCustomPropertyStoreInstall(nullptr);
         PropertyTableTest::TearDown();
     }
     void Script(const char *text)
@@ -826,10 +837,8 @@ TEST_F(CustomPropertyTest, WithoutHandlersTheStoredValuesAreReadAndWritten)
     EXPECT_EQ(Read("myset", "K"), "v");
     EXPECT_EQ(Read("otherSet", "k"), "");
     // A store that cannot hold the value says so.
-    static const ZVCustomPropertyStore kFull = {Fetch, [](ZVObject *, ZVNameRef, ZVNameRef, bool, ZVValueRef) {
-                                                    return false;
-                                                }};
-    ZVCustomPropertyStoreInstall(&kFull);
+    FullStore full;
+    ZVWiredScope<ZVCustomPropertyStore> full_wired(ZVTheCustomPropertyStore, &full);
     EXPECT_FALSE(Write("", "uLost", "x"));
     EXPECT_EQ(FirstErrorCode(), 361);
     EXPECT_EQ(Read("", "uLost"), "");
@@ -837,7 +846,7 @@ TEST_F(CustomPropertyTest, WithoutHandlersTheStoredValuesAreReadAndWritten)
 
 TEST_F(CustomPropertyTest, TheObjectsPropertySetsHoldTheValues)
 {
-    ZVCustomPropertyStoreInstall(nullptr);
+    ZVWiredScope<ZVCustomPropertyStore> sets_wired(ZVTheCustomPropertyStore, property_sets);
     ZVObjectPropertySet *set = nullptr;
     EXPECT_EQ(Read("mySet", "k"), "");
     EXPECT_FALSE(ZVObjectFindPropSet(object, Name("mySet"), true, set));
@@ -914,7 +923,7 @@ TEST_F(CustomPropertyTest, AGetPropHandlerReadingItsOwnPropertyReachesTheStoredV
 
 TEST_F(CustomPropertyTest, SetsAsAWholeThroughTheirProperties)
 {
-    ZVCustomPropertyStoreInstall(nullptr);
+    ZVWiredScope<ZVCustomPropertyStore> sets_wired(ZVTheCustomPropertyStore, property_sets);
     // No sets yet: empty keys, no current set, no set names.
     EXPECT_EQ(Get(644), "");
     EXPECT_EQ(Get(360), "");

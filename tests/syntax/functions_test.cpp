@@ -11,6 +11,7 @@
 #include "foundation/number.h"
 #include "script/syntax_services.h"
 #include "objects/message_path.h"
+#include "objects/object.h"
 #include "syntax/function_frame.h"
 
 namespace
@@ -116,21 +117,33 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
     delete ticks;
 }
 
-bool FakeScriptLists(bool front, ZVStringRef &r_list)
+// A stack of the name with no owner and no file: its long id is its name.
+class ListedStack final : public ZVObject
 {
-    return ZVStringCreateWithCString(front ? "stack \"Front\"" : "stack \"Back1\"\nstack \"Back2\"", r_list);
-}
+public:
+    explicit ListedStack(const char *stack_name) { ZVObjectSetNameFromCString(this, stack_name); }
+    ZVObjectType gettype() override { return kZVObjectTypeStack; }
+};
 
-// The script lists come from the object model's reader; without one they are empty.
-TEST_F(SyntaxExpressionTest, ScriptListsThroughTheObjectModelsReader)
+// The script lists are the long ids of the objects in the object model's front and back script
+// rings; empty rings list nothing.
+TEST_F(SyntaxExpressionTest, ScriptListsThroughTheObjectModelsRings)
 {
     EXPECT_EQ(Eval("the frontScripts"), "");
     EXPECT_EQ(Eval("backScripts()"), "");
-    ZVScriptListReaderInstall(FakeScriptLists);
+    ListedStack *front = new ListedStack("Front"), *back1 = new ListedStack("Back1"), *back2 = new ListedStack("Back2");
+    // Each insert goes to the head of its ring.
+    ASSERT_TRUE(ZVScriptRingInsert(true, front, 10));
+    ASSERT_TRUE(ZVScriptRingInsert(false, back2, 10));
+    ASSERT_TRUE(ZVScriptRingInsert(false, back1, 10));
     EXPECT_EQ(Eval("the frontScripts"), "stack \"Front\"") << SyntaxTestListText(ZVExecutionErrorList);
     EXPECT_EQ(Eval("frontScripts() & \"!\""), "stack \"Front\"!");
     EXPECT_EQ(Eval("line 2 of the backScripts"), "stack \"Back2\"");
-    ZVScriptListReaderInstall(nullptr);
+    ZVScriptRingRemoveAll(true);
+    ZVScriptRingRemoveAll(false);
+    ZVScriptRingsPurge();
+    for (ZVObject *stack : {static_cast<ZVObject *>(front), static_cast<ZVObject *>(back1), static_cast<ZVObject *>(back2)})
+        ZVObjectDelete(stack);
     EXPECT_EQ(Eval("the backScripts"), "");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
 }

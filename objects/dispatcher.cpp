@@ -165,7 +165,8 @@ ZVStack *FindEverywhere(bool (*matches)(ZVStack *, const void *), const void *ke
             if (matches(stack, key))
                 found = stack;
             else
-                found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack), [&](ZVStack *sub) -> bool { return matches(sub, key); });
+                found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack),
+                                   [&](ZVStack *sub) -> bool { return matches(sub, key); });
             return found != nullptr;
         });
         if (found != nullptr)
@@ -468,7 +469,8 @@ ZVStack *ZVDispatchFindStackById(uint32_t window_id)
     return FindEverywhere(
         [](ZVStack *stack, const void *key) -> bool {
             ZVWindowRef window = ZVTheObjectStackHost.Get().GetWindow(stack);
-            return window != nullptr && ZVTheDispatchHost.Get().GetWindowId(window) == *static_cast<const uint32_t *>(key);
+            return window != nullptr &&
+                   ZVTheDispatchHost.Get().GetWindowId(window) == *static_cast<const uint32_t *>(key);
         },
         &window_id);
 }
@@ -477,8 +479,9 @@ ZVStack *ZVDispatchFindStackByWindow(ZVWindowRef window)
 {
     if (window == nullptr)
         return nullptr;
-    return FindEverywhere([](ZVStack *stack, const void *key) -> bool { return ZVTheObjectStackHost.Get().GetWindow(stack) == key; },
-                          window);
+    return FindEverywhere(
+        [](ZVStack *stack, const void *key) -> bool { return ZVTheObjectStackHost.Get().GetWindow(stack) == key; },
+        window);
 }
 
 ZVStack *ZVDispatchFindStackWithId(uint32_t id)
@@ -490,7 +493,8 @@ ZVStack *ZVDispatchFindStackWithId(uint32_t id)
         if (AsObject(stack)->id == id)
             found = stack;
         else
-            found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack), [&](ZVStack *sub) -> bool { return AsObject(sub)->id == id; });
+            found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack),
+                               [&](ZVStack *sub) -> bool { return AsObject(sub)->id == id; });
         return found != nullptr;
     });
     return found;

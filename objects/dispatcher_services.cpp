@@ -240,7 +240,8 @@ void ZVDispatchSendStartUp(bool check)
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr)
         return;
-    if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") && ZVTheDispatchHost.Get().HandOver())
+    if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") &&
+        ZVTheDispatchHost.Get().HandOver())
         exit(0);
     ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
     if (card == nullptr)

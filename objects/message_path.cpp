@@ -239,7 +239,8 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
         if (IsPassOrNotHandled(status))
         {
             // The debugger's own messages do not run the scripts of the window it interrupted.
-            bool skip = ZVDebugWindow != nullptr && stack != nullptr && ZVDebugWindow == ZVTheObjectStackHost.Get().GetWindow(stack);
+            bool skip = ZVDebugWindow != nullptr && stack != nullptr &&
+                        ZVDebugWindow == ZVTheObjectStackHost.Get().GetWindow(stack);
             if (!skip)
                 status = Combine(status, object->handle(kZVHandlerKindMessage, message, parameters, object));
         }

@@ -470,8 +470,9 @@ bool ZVObject::resolveparentscript()
     ZVStack *stack = ZVTheStackHost.Get().FindStackByName(getstack(), entry->stack_name);
     ZVObject *found = nullptr;
     if (stack != nullptr)
-        found = entry->object_id == 0 ? reinterpret_cast<ZVObject *>(stack)
-                                      : ZVTheObjectStackHost.Get().FindObjectById(stack, kZVObjectTypeButton, entry->object_id);
+        found = entry->object_id == 0
+                    ? reinterpret_cast<ZVObject *>(stack)
+                    : ZVTheObjectStackHost.Get().FindObjectById(stack, kZVObjectTypeButton, entry->object_id);
     if (found == nullptr || found == this)
     {
         ZVParentScriptMarkBlocked(entry);

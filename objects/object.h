@@ -326,7 +326,7 @@ public:
     virtual bool setrect(ZVExecContext &ctxt, ZVValueRef value);
     virtual bool seteffectiverect(ZVExecContext &ctxt, ZVValueRef value);
 
-    // ---- What the object model asks of a card or a group it holds as an object ----
+    // ---- What the object model asks of a card, a group or a control it holds as an object ----
     // A group takes the rectangle of its children again after one of them changed; true when it
     // changed. Others: false.
     virtual bool recomputerect(bool dragging);

@@ -75,7 +75,8 @@ ZVObject *ZVObjectRefResolve(ZVObjectRef *ref)
         return ref->resolved;
     if (ref->card == nullptr)
         return nullptr;
-    ref->resolved = ZVTheObjectStackHost.Get().FindObjectById(ref->card->getstack(), kZVObjectTypeControl, ref->objectid);
+    ref->resolved =
+        ZVTheObjectStackHost.Get().FindObjectById(ref->card->getstack(), kZVObjectTypeControl, ref->objectid);
     return ref->resolved;
 }
 

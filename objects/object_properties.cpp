@@ -461,8 +461,8 @@ void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
     }
     ZVCard *card = CardOf(ctxt, target);
     ZVObject *stack = card != nullptr ? reinterpret_cast<ZVObject *>(object->getstack()) : nullptr;
-    uint32_t part =
-        stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVTheObjectStackHost.Get().GetCardPart(object) : 0;
+    bool by_part = stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0;
+    uint32_t part = by_part ? ZVTheObjectStackHost.Get().GetCardPart(object) : 0;
     uint32_t count = 0;
     if (card != nullptr && ZVTheStackHost.Get().CardCountObjects(card, object->gettype(), part, object, count, true))
         r_value = count;

@@ -41,7 +41,8 @@ enum : uint32_t
     kZVCardStateMenuPopped = 0x80000000u,
 };
 
-// The flags of groups the card's walks look at are declared with the stack-object services.
+// The flags of groups the card's walks look at are declared with the object stack host
+// (objects/stack_object_services.h).
 
 class ZVCard : public ZVObject
 {

@@ -21,18 +21,18 @@ enum : uint32_t
     kZVGroupFlagRadioBehavior = 0x4000,
     kZVGroupFlagTabGroupBehavior = 0x8000,
     kZVGroupFlagCantDelete = 0x10000,
-    // kZVGroupFlagDontSearch = 0x20000 is declared with the stack-object services.
+    // kZVGroupFlagDontSearch = 0x20000 is declared in objects/stack_object_services.h.
     kZVGroupFlagShowName = 0x40000,
     kZVGroupFlagMargins = 0x80000,
     kZVGroupFlagHasLabel = 0x200000,
     kZVGroupFlagHScrollbar = 0x400000,
     kZVGroupFlagVScrollbar = 0x800000,
-    // kZVGroupFlagNoBackground = 0x1000000 is declared with the stack-object services.
+    // kZVGroupFlagNoBackground = 0x1000000 is declared in objects/stack_object_services.h.
     kZVGroupFlagBoundingRect = 0x2000000,
     kZVGroupFlagNoSelectGrouped = 0x4000000,
     kZVGroupFlagUnboundedHScroll = 0x10000000,
     kZVGroupFlagUnboundedVScroll = 0x20000000,
-    // kZVGroupFlagShared = 0x40000000 is declared with the stack-object services.
+    // kZVGroupFlagShared = 0x40000000 is declared in objects/stack_object_services.h.
 };
 
 // The group's bits of the state word.

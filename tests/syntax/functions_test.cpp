@@ -142,7 +142,7 @@ TEST_F(SyntaxExpressionTest, ScriptListsThroughTheObjectModelsRings)
     ZVScriptRingRemoveAll(true);
     ZVScriptRingRemoveAll(false);
     ZVScriptRingsPurge();
-    for (ZVObject *stack : {static_cast<ZVObject *>(front), static_cast<ZVObject *>(back1), static_cast<ZVObject *>(back2)})
+    for (ListedStack *stack : {front, back1, back2})
         ZVObjectDelete(stack);
     EXPECT_EQ(Eval("the backScripts"), "");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);

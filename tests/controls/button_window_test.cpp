@@ -50,6 +50,7 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
+        UseStackRedraws();
         stack = MakeStack<ListeningStack>("Main", 1);
         stack->mode = kZVStackModeToplevel;
         stack->rect = {100, 100, 300, 200};

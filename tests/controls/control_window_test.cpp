@@ -272,6 +272,7 @@ TEST_F(ControlWindowTest, ACreationToolMakesAControlSizedByTheDrag)
 TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLeaves)
 {
     // The windows are drawn by the redraw, controls through their drawing.
+    UseStackRedraws();
     ZVTool = kZVToolBrowse;
     tooltip = new ZVTooltipWindow();
     ZVActiveStack = stack;

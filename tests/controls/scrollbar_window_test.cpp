@@ -77,6 +77,7 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
+        UseStackRedraws();
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         stack = MakeStack<SnappingStack>("Main", 1);

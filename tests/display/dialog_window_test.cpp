@@ -47,6 +47,7 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
+        UseStackRedraws();
         ASSERT_TRUE(ZVDispatchCreate());
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVdialogdata"), ZVdialogdata));
         ZVSystemFileSelector = ZVSystemColorSelector = true;

@@ -75,6 +75,7 @@ protected:
         ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVDisplayGtkCreate());
+        UseStackRedraws();
         dir = ::testing::TempDir() + "zv_layers_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         ASSERT_TRUE(ZVDispatchCreate());

@@ -186,6 +186,7 @@ protected:
         ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVDisplayGtkCreate());
+        UseStackRedraws();
         dir = ::testing::TempDir() + "zv_effects_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         rate = ZVEffectRate;

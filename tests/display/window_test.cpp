@@ -299,6 +299,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        UseStackRedraws();
         dir = ::testing::TempDir() + "zv_window_draw_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
     }

@@ -25,6 +25,7 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
+        UseStackRedraws();
         ZVRedrawResetLockScreen();
         stack = MakeStack("Main", 1);
     }

@@ -58,6 +58,7 @@ protected:
         ZVControlsInitialize();
         ZVImagesInitialize();
         ZVImageRepCacheStart();
+        UseStackRedraws();
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         stack = MakeStack("Main", 1);

@@ -57,6 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The windows draw their cards.
+        UseStackRedraws();
         magnify = MakeStack("Magnify", 1);
         magnify->rect = {0, 0, 256, 256};
         magnify->flags |= kZVObjectFlagVisible;

@@ -66,6 +66,7 @@ protected:
     {
         InterfaceTest::SetUp();
         ZVFieldsInitialize();
+        UseStackRedraws();
         stack->flags |= kZVObjectFlagVisible;
         stack->open();
         card = stack->curcard;

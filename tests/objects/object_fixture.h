@@ -11,6 +11,7 @@
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "objects/stack_object_services.h"
+#include "support/redraw_hosts.h"
 #include "support/stack_hosts.h"
 #include "support/wired_scope.h"
 
@@ -245,6 +246,9 @@ protected:
     std::vector<ZVObject *> made;
     TestStacks test_stacks;
     ZVWiredScope<ZVObjectStackHost> test_stacks_wired{ZVTheObjectStackHost, &test_stacks};
+    // Nor does the stack layer redraw the test's objects.
+    redrawhosts::NoRedraws no_redraws;
+    ZVWiredScope<ZVObjectRedrawHost> no_redraws_wired{ZVTheObjectRedrawHost, &no_redraws};
 };
 
 } // namespace objtest

@@ -33,6 +33,7 @@
 #include "objects/stack_object_services.h"
 #include "stacks/object_references.h"
 #include "support/message_box.h"
+#include "support/redraw_hosts.h"
 #include "support/wired_scope.h"
 
 namespace stacktest
@@ -133,6 +134,13 @@ protected:
     std::vector<ZVStack *> made;
     TestMessageBox message_box;
     std::optional<ZVWiredScope<ZVModeMessageBox>> message_box_scope;
+    // The controls here are mostly stand-ins (TestControl) that the stack layer's redraw does not
+    // know: a property change redraws nothing and a new rectangle is only applied. Tests of the
+    // redraw put the stack layer's back with UseStackRedraws.
+    redrawhosts::NoRedraws no_redraws;
+    std::optional<ZVWiredScope<ZVObjectRedrawHost>> no_redraws_wired{std::in_place, ZVTheObjectRedrawHost,
+                                                                     &no_redraws};
+    void UseStackRedraws() { no_redraws_wired.reset(); }
 
     void SetUp() override
     {

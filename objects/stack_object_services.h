@@ -14,8 +14,8 @@
 #include "objects/stack_file_stream.h"
 #include "script/object_services.h"
 
-// Every operation on a stack or card takes none and then answers as if nothing were there (id 0,
-// nothing found, no mark, an error for a record).
+// Every operation on a stack or card also takes none, and then answers as if nothing were there
+// (id 0, nothing found, no mark, an error for a record).
 class ZVObjectStackHost
 {
 public:

@@ -1,9 +1,9 @@
 // The stack layer's side of what the object model asks of it: stacks and cards by their own
 // members, the dispatcher's main stacks, the open stacks' accelerators and the classes of a stack
-// record's children (objects/stack_object_services.h; defined in stacks/stack_services.cpp), and
-// the controls the selection copies, moves and groups (objects/selection.h; defined in
-// stacks/control_properties.cpp), and the redraws that follow a property change
-// (objects/property_redraw.h; defined in stacks/redraw.cpp).
+// record's children (objects/stack_object_services.h, defined in stacks/stack_services.cpp); the
+// controls the selection copies, moves and groups (objects/selection.h, defined in
+// stacks/control_properties.cpp); the redraws that follow a property change
+// (objects/property_redraw.h, defined in stacks/redraw.cpp).
 #pragma once
 
 #include "objects/property_redraw.h"

@@ -47,7 +47,7 @@
 #include "modules/drag_drop.h"
 #include "modules/global_properties.h"
 #include "modules/hc_import.h"
-#include "modules/interface_button_lines.h"
+#include "controls/button/button_lines.h"
 #include "modules/interface_create.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"

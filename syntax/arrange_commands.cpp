@@ -16,7 +16,7 @@
 #include "script/object_services.h"
 #include "script/scanner.h"
 #include "modules/engine_exec.h"
-#include "modules/interface_button_lines.h"
+#include "controls/button/button_lines.h"
 #include "modules/interface_buttons.h"
 #include "modules/interface_objects.h"
 #include "modules/interface_restructure.h"

@@ -5,7 +5,7 @@
 
 #include "stacks/control.h"
 #include "controls/button/button.h"
-#include "modules/interface_button_lines.h"
+#include "controls/button/button_lines.h"
 #include "modules/interface_functions.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"

@@ -3,7 +3,7 @@
 // the mark letter after it and the marker "!" tells whether a line is checked ("c", "r") or not
 // ("n", "u"). The set-only chunk forms of the button's "hilite", "disabled" and "enabled" reach
 // the same edits.
-#include "modules/interface_button_lines.h"
+#include "controls/button/button_lines.h"
 
 #include <string>
 

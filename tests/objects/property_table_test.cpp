@@ -21,6 +21,8 @@
 #include "script/keyword_tables.h"
 #include "script/property_expression.h"
 #include "script/utilities.h"
+#include "support/redraw_doubles.h"
+#include "support/wired_scope.h"
 #include "text/field.h"
 
 using namespace objtest;
@@ -1143,6 +1145,10 @@ TEST_F(PropertyTableTest, EveryGlobalWordReadsAsAGlobalProperty)
 // of the object's own type.
 class LayerTest : public stacktest::StackFixture
 {
+protected:
+    // The card's objects are no controls of the engine's classes.
+    TestRedrawControls test_controls;
+    ZVWiredScope<ZVRedrawControls> drawing{ZVTheRedrawControls, &test_controls};
 };
 
 std::string ReadAsText(ZVObject *object, ZVExecContext &ctxt, uint32_t property)

@@ -3,6 +3,8 @@
 // through backgrounds to the stack, opening and closing, and delete.
 #include "stack_fixture.h"
 
+#include "support/redraw_doubles.h"
+#include "support/wired_scope.h"
 #include "system/system.h"
 #include "script/handler_call.h"
 #include "script/stack_host.h"
@@ -17,6 +19,9 @@ namespace
 class CardTest : public StackFixture
 {
 protected:
+    // The card's objects are no controls of the engine's classes.
+    TestRedrawControls test_controls;
+    ZVWiredScope<ZVRedrawControls> drawing{ZVTheRedrawControls, &test_controls};
     ZVStack *stack = nullptr;
     ZVCard *card = nullptr;
     TestControl *b1 = nullptr, *f1 = nullptr, *b2 = nullptr, *bg = nullptr, *f2 = nullptr;

@@ -43,6 +43,7 @@
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "engine/wiring.h"
+#include "objects/object.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -527,8 +528,6 @@ ZVHandlerlist *s_list = nullptr;
 ZVHandlerlist s_handlers;
 ZVExecContext s_ctxt;
 
-ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
-
 ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
 {
     ZVHandler *handler = nullptr;
@@ -537,9 +536,7 @@ ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
     return handler;
 }
 
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
+ZVExecStatus ExecuteHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, object, s_list, handler);
@@ -548,14 +545,28 @@ ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *p
     return status;
 }
 
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                           ZVObject *pass_from)
+// The one object the loops run in: its script is the handler list, and its handlers take what
+// reaches it.
+class LoopObject : public ZVObject
 {
-    ZVHandler *handler = Lookup(kind, message);
-    if (handler != nullptr)
-        return ExecuteHandler(object, handler, parameters, nullptr);
-    return kZVExecStatusNotHandled;
-}
+public:
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return Lookup(kind, name); }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        return ExecuteHandler(this, handler, parameters);
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = Lookup(kind, message);
+        if (handler != nullptr)
+            return ExecuteHandler(this, handler, parameters);
+        return kZVExecStatusNotHandled;
+    }
+};
+
+// Made once the value library runs; it lives as long as the program.
+LoopObject *s_object = nullptr;
+ZVScriptObject *TheObject() { return s_object; }
 
 // Sets the interpreter up once: the value library, the error lists, the globals and the script.
 bool SetUpEngine()
@@ -576,11 +587,7 @@ bool SetUpEngine()
     if (!ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable))
         return false;
     s_list = &s_handlers;
-    static ZVObjectServices services = {};
-    services.find_handler = FindHandler;
-    services.execute_handler = ExecuteHandler;
-    services.handle_message = HandleMessage;
-    ZVObjectServicesInstall(&services);
+    s_object = new LoopObject();
     ZVExecContextInit(s_ctxt, TheObject(), &s_handlers, nullptr);
     ZVStringRef text;
     if (!ZVStringCreateWithCString(kScript, text))

@@ -14,7 +14,6 @@
 #include <new>
 
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
 #include "display/window_client.h"
 #include "display/net_client.h"
 #include "display/printer.h"
@@ -180,7 +179,7 @@ namespace
 // A message on its way from another thread to the array.
 struct HandedMessage
 {
-    ZVObject *target;
+    ZVScriptObject *target;
     ZVNameRef message; // retained
     double time;
     int32_t id;
@@ -201,7 +200,7 @@ void InsertHandedMessage(void *context, uint8_t cancelled)
 
 int32_t ZVDisplayNextMessageId(ZVDisplay *display) { return __atomic_add_fetch(&display->messageid, 1, __ATOMIC_RELAXED); }
 
-int32_t ZVDisplay::AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters)
+int32_t ZVDisplay::AddMessageFromThread(ZVScriptObject *target, ZVNameRef message, double time, ZVParameter *parameters)
 {
     int32_t id = ZVDisplayNextMessageId(this);
     if (ZVPlatformThreadGetCurrentId() == enginethread)
@@ -221,7 +220,7 @@ int32_t ZVDisplay::AddMessageFromThread(ZVObject *target, ZVNameRef message, dou
     return id;
 }
 
-void ZVDisplay::AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
+void ZVDisplay::AddMessage(ZVScriptObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
 {
     ZVParameter *parameters = nullptr;
     if (first != nullptr && ZVParameterCreate(parameters))
@@ -308,7 +307,8 @@ bool ZVDisplay::UnloadFont(ZVStringRef, bool, void *) { return false; }
 
 uint32_t ZVDisplayPendingMessageCount() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->nmessages : 0; }
 
-int32_t ZVDisplayInsertMessage(ZVObject *target, ZVNameRef message, double time, int32_t id, ZVParameter *parameters)
+int32_t ZVDisplayInsertMessage(ZVScriptObject *target, ZVNameRef message, double time, int32_t id,
+                               ZVParameter *parameters)
 {
     ZVDisplay *display = ZVDisplayCurrent;
     if (display == nullptr || target == nullptr || message == nullptr || display->nmessages == UINT32_MAX)
@@ -355,7 +355,7 @@ void ZVDisplayRemoveMessageAt(ZVDisplay *display, uint32_t index, bool free_it)
 
 void ZVDisplayRemoveMessageAt(uint32_t index, bool free_it) { ZVDisplayRemoveMessageAt(ZVDisplayCurrent, index, free_it); }
 
-bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters)
+bool ZVDisplaySendInTime(ZVScriptObject *target, ZVNameRef message, double time, ZVParameter *parameters)
 {
     ZVDisplay *display = ZVDisplayCurrent;
     if (display == nullptr || display->nmessages >= kZVDisplayMaximumPendingMessages)
@@ -370,7 +370,7 @@ bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVPar
     return true;
 }
 
-void ZVDisplayCancelMessageObject(ZVObject *target, ZVNameRef message)
+void ZVDisplayCancelMessageObject(ZVScriptObject *target, ZVNameRef message)
 {
     ZVDisplay *display = ZVDisplayCurrent;
     if (display == nullptr)
@@ -385,7 +385,7 @@ void ZVDisplayCancelMessageObject(ZVObject *target, ZVNameRef message)
     }
 }
 
-void ZVDisplayDelayMessageObject(ZVObject *target, ZVNameRef message, uint32_t milliseconds)
+void ZVDisplayDelayMessageObject(ZVScriptObject *target, ZVNameRef message, uint32_t milliseconds)
 {
     ZVDisplayCancelMessageObject(target, message);
     ZVDisplayInsertMessage(target, message, ZVSystemGetCurrentTime() + milliseconds / 1000.0, 0, nullptr);
@@ -435,7 +435,8 @@ bool ZVDisplayPendingMessagesList(ZVStringRef &r_list)
         if (pending.id == 0)
             continue;
         ZVStringRef long_id = nullptr, time = nullptr;
-        bool ok = ZVObjectGetLongId(pending.target, long_id) && FormatTime(pending.time, time) &&
+        bool ok = pending.target != nullptr && pending.target->getnameofkind(kZVObjectNameKindLongId, long_id) &&
+                  FormatTime(pending.time, time) &&
                   ZVStringAppendFormat(list, "%s%d,%@,%@,%@", first ? "" : "\n", int(pending.id), time,
                                        ZVNameGetString(pending.message), long_id);
         ZVValueRelease(long_id);
@@ -479,7 +480,8 @@ bool ZVDisplayRunDueMessages(double &x_now, double &x_next, bool dispatch)
         ZVInterpreterState saved;
         ZVInterpreterSaveState(saved);
         ZVInterpreterResetState(false);
-        ZVDisplayObjectHooksGet().timer(taken.target, taken.message, taken.parameters);
+        if (taken.target != nullptr)
+            taken.target->timer(taken.message, taken.parameters);
         ZVInterpreterRestoreState(saved);
         ZVParameterDeleteChain(taken.parameters);
         ZVValueRelease(taken.message);

@@ -19,7 +19,7 @@
 #include "script/exec_value.h"
 #include "script/object_services.h"
 
-class ZVObject;
+class ZVScriptObject;
 class ZVStack;
 struct ZVParameter;
 struct ZVMovingObject;
@@ -54,7 +54,7 @@ struct ZVDisplayInfo
 
 struct ZVPendingMessage
 {
-    ZVObject *target;  // not owned
+    ZVScriptObject *target;  // not owned
     ZVNameRef message; // retained
     double time;       // seconds
     ZVParameter *parameters; // owned chain, or none
@@ -172,8 +172,9 @@ public:
     virtual bool IsButtonHeld(uint16_t button);
     // Any thread: schedules a script's message and answers its id. From another thread the
     // message travels to the engine thread through the notification queue, which wakes it.
-    virtual int32_t AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
-    virtual void AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second);
+    virtual int32_t AddMessageFromThread(ZVScriptObject *target, ZVNameRef message, double time,
+                                         ZVParameter *parameters);
+    virtual void AddMessage(ZVScriptObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second);
     // Seconds to wait; true when the wait was aborted (the engine is quitting).
     virtual bool Wait(double seconds, bool dispatch, bool any_event);
     virtual void Ping();
@@ -233,17 +234,17 @@ ZVScriptEnvironment *ZVDisplayCreateScriptEnvironment(ZVStringRef language);
 
 // Inserts after every message due at or before the time; answers the id (0, with the
 // parameters freed, when there is no display or no memory). Engine thread only.
-int32_t ZVDisplayInsertMessage(ZVObject *target, ZVNameRef message, double time, int32_t id,
+int32_t ZVDisplayInsertMessage(ZVScriptObject *target, ZVNameRef message, double time, int32_t id,
                                ZVParameter *parameters);
 // Refuses (false) with 65536 or more pending; else schedules and puts the new id in the result.
-bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
+bool ZVDisplaySendInTime(ZVScriptObject *target, ZVNameRef message, double time, ZVParameter *parameters);
 void ZVDisplayCancelMessageById(int32_t id);
 void ZVDisplayRemoveMessageAt(uint32_t index, bool free_it);
 void ZVDisplayRemoveMessageAt(ZVDisplay *display, uint32_t index, bool free_it);
 // Every message for the target, or only those of the name (compared without case).
-void ZVDisplayCancelMessageObject(ZVObject *target, ZVNameRef message);
+void ZVDisplayCancelMessageObject(ZVScriptObject *target, ZVNameRef message);
 // Cancels the target's messages of the name, then schedules one (id 0) in the milliseconds.
-void ZVDisplayDelayMessageObject(ZVObject *target, ZVNameRef message, uint32_t milliseconds);
+void ZVDisplayDelayMessageObject(ZVScriptObject *target, ZVNameRef message, uint32_t milliseconds);
 // The next id of a script's message; any thread may take one.
 int32_t ZVDisplayNextMessageId(ZVDisplay *display);
 // One line per message with an id: "id,time,name,long id of the target", the time in the
@@ -258,9 +259,9 @@ uint32_t ZVDisplayPendingMessageCount();
 // Starts moving the object's centre along the points (copied) in the seconds; with 0 seconds
 // at the "movespeed", and the seconds the move takes come back. A move already under way for
 // the object is dropped; quiet moves send no "moveStopped".
-void ZVDisplayMoveObject(ZVObject *object, const ZVPoint *points, uint32_t count, double &x_seconds, bool quiet);
+void ZVDisplayMoveObject(ZVScriptObject *object, const ZVPoint *points, uint32_t count, double &x_seconds, bool quiet);
 // Ends the object's move, its centre put on the last point when finishing; no "moveStopped".
-void ZVDisplayStopMovingObject(ZVObject *object, bool finish);
+void ZVDisplayStopMovingObject(ZVScriptObject *object, bool finish);
 bool ZVDisplayIsMoving();
 // Advances every move to the time (nothing while moves are locked) and lowers next to the
 // time of the following step.

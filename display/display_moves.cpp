@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "display/display_hooks.h"
 #include "foundation/foundation.h"
+#include "script/script_object.h"
 #include "system/settings.h"
 #include "system/system.h"
 #include "script/screen_host.h"
@@ -15,7 +15,7 @@
 struct ZVMovingObject
 {
     ZVMovingObject *next;
-    ZVObject *object;
+    ZVScriptObject *object;
     // The path, copied: a move outlives the command that started it.
     ZVPoint *points;
     uint32_t segments;
@@ -47,7 +47,7 @@ double SegmentLength(const ZVMovingObject &move, uint32_t segment)
 void EnterSegment(ZVMovingObject &move, uint32_t segment)
 {
     move.current = segment;
-    const ZVRectangle rect = ZVDisplayObjectHooksGet().rect(move.object);
+    const ZVRectangle rect = move.object->getstoredrect();
     move.delta_x = double(move.points[segment + 1].x) - move.points[segment].x;
     move.delta_y = double(move.points[segment + 1].y) - move.points[segment].y;
     move.duration = move.speed > 0 ? SegmentLength(move, segment) / move.speed : 0;
@@ -56,27 +56,26 @@ void EnterSegment(ZVMovingObject &move, uint32_t segment)
 }
 
 // Puts the object's top-left corner at the place; true when it moved.
-bool PlaceObject(ZVObject *object, int32_t x, int32_t y)
+bool PlaceObject(ZVScriptObject *object, int32_t x, int32_t y)
 {
-    const ZVDisplayObjectHooks &hooks = ZVDisplayObjectHooksGet();
-    ZVRectangle rect = hooks.rect(object);
+    ZVRectangle rect = object->getstoredrect();
     if (rect.x == x && rect.y == y)
         return false;
     rect.x = int16_t(x);
     rect.y = int16_t(y);
     // Stacks, cards and clips change through their own rectangle operation; controls do the
     // same through theirs, which keeps their layer in step.
-    hooks.apply_rect(object, rect);
+    object->applyrect(rect);
     return true;
 }
 
-bool PlaceCentre(ZVObject *object, ZVPoint point)
+bool PlaceCentre(ZVScriptObject *object, ZVPoint point)
 {
-    ZVRectangle rect = ZVDisplayObjectHooksGet().rect(object);
+    ZVRectangle rect = object->getstoredrect();
     return PlaceObject(object, point.x - rect.width / 2, point.y - rect.height / 2);
 }
 
-ZVMovingObject *Unlink(ZVDisplay *display, ZVObject *object)
+ZVMovingObject *Unlink(ZVDisplay *display, ZVScriptObject *object)
 {
     for (ZVMovingObject **link = &display->moving; *link != nullptr; link = &(*link)->next)
         if ((*link)->object == object)
@@ -99,8 +98,8 @@ void DeleteMove(ZVMovingObject *move)
 bool StepMove(ZVDisplay *display, ZVMovingObject *move, double now, bool &r_finished)
 {
     r_finished = false;
-    ZVObject *object = move->object;
-    ZVRectangle rect = ZVDisplayObjectHooksGet().rect(object);
+    ZVScriptObject *object = move->object;
+    ZVRectangle rect = object->getstoredrect();
     bool over = move->start + move->duration <= now || (rect.x == move->target_x && rect.y == move->target_y);
     int32_t x, y;
     double overrun = 0;
@@ -137,7 +136,7 @@ bool StepMove(ZVDisplay *display, ZVMovingObject *move, double now, bool &r_fini
 }
 } // namespace
 
-void ZVDisplayMoveObject(ZVObject *object, const ZVPoint *points, uint32_t count, double &x_seconds, bool quiet)
+void ZVDisplayMoveObject(ZVScriptObject *object, const ZVPoint *points, uint32_t count, double &x_seconds, bool quiet)
 {
     ZVDisplay *display = ZVDisplayCurrent;
     if (display == nullptr || object == nullptr || points == nullptr || count == 0)
@@ -185,7 +184,7 @@ void ZVDisplayMoveObject(ZVObject *object, const ZVPoint *points, uint32_t count
     *end = move;
 }
 
-void ZVDisplayStopMovingObject(ZVObject *object, bool finish)
+void ZVDisplayStopMovingObject(ZVScriptObject *object, bool finish)
 {
     ZVDisplay *display = ZVDisplayCurrent;
     if (display == nullptr || object == nullptr)
@@ -225,7 +224,7 @@ void ZVDisplayMoveStep(double now, double &x_next)
             move = move->next;
             continue;
         }
-        ZVObject *object = move->object;
+        ZVScriptObject *object = move->object;
         bool quiet = move->quiet;
         DeleteMove(move);
         if (!quiet)
@@ -233,7 +232,7 @@ void ZVDisplayMoveStep(double now, double &x_next)
             if (ZVLockMessages)
                 display->AddMessage(object, MoveStopped(), nullptr, nullptr);
             else
-                ZVObjectMessage(object, MoveStopped(), nullptr, false, false, false);
+                object->sendmessage(MoveStopped(), nullptr, false, false, false);
         }
         // The handler may have started, stopped or ended moves: start over, skipping the
         // records this pass has stepped.
@@ -267,7 +266,7 @@ bool ZVDisplayMovingObjectsList(ZVStringRef &r_list)
     for (ZVMovingObject *move = display != nullptr ? display->moving : nullptr; move != nullptr; move = move->next)
     {
         ZVStringRef long_id = nullptr;
-        bool ok = ZVObjectGetLongId(move->object, long_id) &&
+        bool ok = move->object->getnameofkind(kZVObjectNameKindLongId, long_id) &&
                   ZVStringAppendFormat(list, first ? "%@" : "\n%@", long_id);
         ZVValueRelease(long_id);
         if (!ok)

@@ -109,7 +109,7 @@ void ZVDisplayScriptHost::UpdateMenubar(bool)
 }
 uint32_t ZVDisplayScriptHost::GetPendingMessageCount() { return ZVDisplayPendingMessageCount(); }
 // Cancelling every message of an object is what its deletion does: its move ends with it.
-void ZVDisplayScriptHost::CancelMessage(ZVObject *object, ZVNameRef message)
+void ZVDisplayScriptHost::CancelMessage(ZVScriptObject *object, ZVNameRef message)
 {
     ZVDisplayCancelMessageObject(object, message);
     if (message == nullptr)
@@ -117,12 +117,12 @@ void ZVDisplayScriptHost::CancelMessage(ZVObject *object, ZVNameRef message)
 }
 // Without a display no message is held, so the clock is not read either: the object model and
 // the stacks schedule messages before the engine (and its system interface) is open.
-void ZVDisplayScriptHost::DelayMessage(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
+void ZVDisplayScriptHost::DelayMessage(ZVScriptObject *object, ZVNameRef message, uint32_t milliseconds)
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayDelayMessageObject(object, message, milliseconds);
 }
-bool ZVDisplayScriptHost::SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds,
+bool ZVDisplayScriptHost::SendMessageInTime(ZVScriptObject *object, ZVNameRef message, double seconds,
                                             ZVParameter *parameters)
 {
     if (ZVDisplayCurrent == nullptr)

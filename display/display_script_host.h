@@ -12,9 +12,9 @@ public:
     bool CheckAbortKey() override;
     void UpdateMenubar(bool force) override;
     uint32_t GetPendingMessageCount() override;
-    void CancelMessage(ZVObject *object, ZVNameRef message) override;
-    void DelayMessage(ZVObject *object, ZVNameRef message, uint32_t milliseconds) override;
-    bool SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) override;
+    void CancelMessage(ZVScriptObject *object, ZVNameRef message) override;
+    void DelayMessage(ZVScriptObject *object, ZVNameRef message, uint32_t milliseconds) override;
+    bool SendMessageInTime(ZVScriptObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) override;
     void CancelMessageId(uint32_t id) override;
     bool ListPendingMessages(ZVStringRef &r_list) override;
     bool ListMovingObjects(ZVStringRef &r_list) override;

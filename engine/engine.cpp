@@ -4,6 +4,7 @@
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "display/custom_printer.h"
 #include "modules/printing.h"
+#include "stacks/card.h"
 #include "controls/controls_install.h"
 #include "controls/eps/eps.h"
 #include "controls/player/player.h"
@@ -47,7 +48,6 @@
 #include "modules/drag_drop.h"
 #include "modules/global_properties.h"
 #include "modules/hc_import.h"
-#include "controls/button/button_lines.h"
 #include "modules/interface_create.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
@@ -72,6 +72,7 @@
 #include "objects/object_appearance.h"
 #include "stacks/object_references.h"
 #include "stacks/open_stacks.h"
+#include "objects/selection.h"
 #include "stacks/stack.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
@@ -518,21 +519,14 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVDateNamesInitialise())
         return false;
 
-    // The object steps of references in scripts.
-    ZVObjectReferencesInstall();
-    // The field class and the text of fields that chunks read and write.
+    // The field class.
     ZVFieldsInitialize();
-    ZVInterfaceChunksInstall();
-    ZVInterfaceButtonLinesInstall();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
     // The clipboard, selection and drag data.
     if (!ZVTransferDataInitialize())
         return false;
-    ZVMessagePathInstall();
-    // Stack files and object streams: the project loader reads its stacks through them.
-    ZVStackFileInstallServices();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())
@@ -590,7 +584,7 @@ void ZVEngineRunOnce()
             {
                 ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
                 if (card != nullptr)
-                    ZVObjectMessage(static_cast<ZVObject *>(card), shut_down, nullptr, false, false, false);
+                    card->sendmessage(shut_down, nullptr, false, false, false);
                 ZVValueRelease(shut_down);
             }
         }
@@ -604,7 +598,7 @@ void ZVEngineRunOnce()
     ZVMemoryAbortFlag = false;
     ZVDebugSendDeferredTraceDone();
     ZVObjectFreeScheduled();
-    ZVScriptListsPurge();
+    ZVScriptRingsPurge();
     ZVTheDisplayHost.Get().DeliverSignals();
     ZVDefaultStack = ZVHomeStack;
     ZVSystemAlarm(0.0);
@@ -616,7 +610,7 @@ int ZVEngineClose()
 {
     // The stacks close while messages can still reach their scripts; from here on none can.
     ZVStacklistCloseAll(ZVOpenStacks);
-    ZVSellistClear(false);
+    ZVSellistClearSilently();
     ZVAudioClipStopPlaying();
     ZVPlayersFinalize();
     ZVLockMessages = true;
@@ -648,7 +642,6 @@ int ZVEngineClose()
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
     ZVDispatchDelete();
-    ZVChunkObjectServicesInstall(nullptr);
     ZVThemeFinalize();
     ZVTransferDataFinalize();
     ZVInterfaceReleaseDisplayResources();

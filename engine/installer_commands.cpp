@@ -20,6 +20,7 @@
 #include "script/expression.h"
 #include "script/internal_command.h"
 #include "script/keyword_tables.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/statement.h"
@@ -255,7 +256,7 @@ struct Progress
 
 void SendProgress(Progress &progress, uint32_t done, uint32_t total)
 {
-    ZVObject *object = progress.target != nullptr ? ZVObjectHandleGetObject(progress.target) : nullptr;
+    ZVScriptObject *object = ZVTheWeakHandleHost.Get().HandleObject(progress.target);
     if (object == nullptr)
         return;
     ZVParameter *first = nullptr, *second = nullptr, *third = nullptr;
@@ -268,7 +269,7 @@ void SendProgress(Progress &progress, uint32_t done, uint32_t total)
         ZVParameterSetNumber(third, double(total));
         first->next = second;
         second->next = third;
-        ZVObjectMessage(object, message, first, false, false, false);
+        object->sendmessage(message, first, false, false, false);
         ZVValueRelease(message);
         ZVParameterDeleteChain(first);
         return;
@@ -342,7 +343,7 @@ private:
     static void Extract(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef path)
     {
         Progress progress = {};
-        progress.target = ZVObjectGetHandle(ctxt.object);
+        progress.target = ctxt.object != nullptr ? ctxt.object->gethandle() : nullptr;
         progress.member = name;
         progress.into_it = ZVStringGetLength(path) == 0;
         ZVExecContextClearIt(ctxt);
@@ -382,7 +383,7 @@ private:
 
         ZVMemoryDeallocate(native);
         ZVMemoryDeallocate(progress.bytes);
-        ZVObjectHandleRelease(progress.target);
+        ZVTheWeakHandleHost.Get().HandleRelease(progress.target);
     }
 };
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "foundation/foundation.h"
+#include "objects/message_path.h"
+#include "objects/object.h"
 #include "system/digest.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
@@ -559,14 +561,14 @@ uint32_t ZVRelaunchStackReceiver::Receive(ZVStringRef command_tail)
     if (made)
     {
         ZVObject *object = static_cast<ZVObject *>(stack);
-        ZVExecStatus status = ZVObjectMessage(object, ZVNameRelaunch, first, false, false, false);
+        ZVExecStatus status = ZVObjectSend(object, ZVNameRelaunch, first, false, false, false);
         if (status == kZVExecStatusNormal)
         {
             ZVValueRef result = ZVresult != nullptr ? ZVVariableGetValue(ZVresult) : nullptr;
             bool background = result != nullptr && ZVValueGetTypeCode(result) == kZVValueTypeCodeString &&
                               ZVStringIsEqualToCString(reinterpret_cast<ZVStringRef>(result), "background",
                                                        kZVStringOptionCompareCaseless);
-            ZVWindowRef window = ZVObjectGetStackWindow(object);
+            ZVWindowRef window = object != nullptr ? object->getstackwindow() : nullptr;
             answer = background || window == nullptr ? 1 : uint32_t(reinterpret_cast<uintptr_t>(window));
             if (answer == 0)
                 answer = 2;

@@ -23,6 +23,7 @@
 #include "modules/filters.h"
 #include "modules/hc_import.h"
 #include "modules/interface_effects.h"
+#include "modules/interface_functions.h"
 #include "modules/message_box.h"
 #include "modules/message_box_script_host.h"
 #include "modules/pasteboard.h"
@@ -33,6 +34,7 @@
 #include "net/socket_table.h"
 #include "objects/dispatcher_mode.h"
 #include "objects/property_sets.h"
+#include "objects/script_hosts.h"
 #include "script/color_host.h"
 #include "script/debugger_evaluation_retry.h"
 #include "script/display_host.h"
@@ -46,6 +48,7 @@
 #include "stacks/control_draw.h"
 #include "stacks/control_effects.h"
 #include "stacks/object_hosts.h"
+#include "stacks/object_references.h"
 #include "stacks/print_cards.h"
 #include "stacks/redraw.h"
 #include "stacks/redraw_screen.h"
@@ -135,6 +138,26 @@ void ZVEngineWire()
     ZVTheGlobalPropertyHost.Wire(&s_global_properties);
     static ZVSyntaxFactories s_syntax;
     ZVTheSyntaxFactory.Wire(&s_syntax);
+    // The object model answers for the selection, the front scripts, the library names, the
+    // parent scripts, the weak handles and the debugger's lookups; the chunks' objects are looked
+    // up in the stacks, and the chunks' roots that name an object by what the engine holds are
+    // the Interface module's.
+    static ZVObjectSelectionHost s_selection;
+    ZVTheSelectionHost.Wire(&s_selection);
+    static ZVObjectMessagePathHost s_message_path;
+    ZVTheMessagePathHost.Wire(&s_message_path);
+    static ZVDispatchLibraryNames s_library_names;
+    ZVTheLibraryNameHost.Wire(&s_library_names);
+    static ZVObjectParentScriptHost s_parent_scripts;
+    ZVTheParentScriptHost.Wire(&s_parent_scripts);
+    static ZVObjectWeakHandleHost s_weak_handles;
+    ZVTheWeakHandleHost.Wire(&s_weak_handles);
+    static ZVObjectDebuggerHost s_debugger_lookups;
+    ZVTheDebuggerHost.Wire(&s_debugger_lookups);
+    static ZVStackChunkLookups s_chunk_lookups;
+    ZVTheChunkLookupHost.Wire(&s_chunk_lookups);
+    static ZVInterfaceChunkRoots s_chunk_roots;
+    ZVTheChunkRootHost.Wire(&s_chunk_roots);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;

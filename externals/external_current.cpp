@@ -37,9 +37,9 @@ ZVExternalVariable *s_result = nullptr;
 ZVObjectHandle *ObjectFromRef(ZVExternalObjectRef ref) { return reinterpret_cast<ZVObjectHandle *>(ref); }
 ZVExternalObjectRef ObjectToRef(ZVObjectHandle *handle) { return reinterpret_cast<ZVExternalObjectRef>(handle); }
 
-ZVExternalError HandleOf(ZVObject *object, void *r_value)
+ZVExternalError HandleOf(ZVScriptObject *object, void *r_value)
 {
-    ZVObjectHandle *handle = ZVObjectHandleAcquire(object);
+    ZVObjectHandle *handle = object != nullptr ? object->gethandle() : nullptr;
     if (handle == nullptr)
         return kZVExternalErrorOutOfMemory;
     *static_cast<ZVExternalObjectRef *>(r_value) = ObjectToRef(handle);

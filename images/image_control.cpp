@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "objects/object_text.h"
 #include "stacks/control_draw.h"
 #include "foundation/foundation.h"
 #include "display/display.h"
@@ -382,6 +383,14 @@ ZVImage::~ZVImage()
 }
 
 ZVObjectType ZVImage::gettype() { return kZVObjectTypeImage; }
+bool ZVImage::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
+{
+    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
+}
+bool ZVImage::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
+{
+    return ZVObjectPutTextProperty(this, ctxt, part, text, start, finish);
+}
 const char *ZVImage::gettypename() { return "image"; }
 
 ZVControl *ZVImage::clone(bool attach, int16_t placement, bool invisible)
@@ -803,7 +812,7 @@ bool ZVImageSetFileName(ZVImage *image, ZVStringRef name)
     ZVImageRep *rep = nullptr;
     bool found = true;
     if (!ZVStringIsEmpty(name))
-        found = ZVImageRepFindForName(name, image->owner != nullptr ? ZVObjectGetStack(image) : nullptr, rep) &&
+        found = ZVImageRepFindForName(name, image->owner != nullptr ? image->getstack() : nullptr, rep) &&
                 rep != nullptr;
     ZVValueRelease(image->filename);
     image->filename = ZVStringIsEmpty(name) ? nullptr : ZVValueRetain(name);
@@ -1352,7 +1361,7 @@ constexpr uint32_t kStatePressed = 0x40000000;
 
 uint32_t CurrentTool(ZVImage *image)
 {
-    ZVStack *stack = image->owner != nullptr ? ZVObjectGetStack(image) : nullptr;
+    ZVStack *stack = image->owner != nullptr ? image->getstack() : nullptr;
     return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 

@@ -93,6 +93,9 @@ public:
 
     ZVObjectType gettype() override;
     const char *gettypename() override;
+    // Chunks see its text as its "text" property.
+    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
+    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
     uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
     uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t load(ZVStreamHandle *stream, uint32_t version) override;

@@ -37,9 +37,11 @@ constexpr uint32_t kStateButtonDown = 0x20;
 // The frame's bands reach this far outside the area.
 constexpr int16_t kFrameReach = 9;
 
+ZVStack *StackOf(ZVImage *image) { return image != nullptr ? image->getstack() : nullptr; }
+
 uint32_t ToolOf(ZVImage *image)
 {
-    ZVStack *stack = ZVObjectGetStack(image);
+    ZVStack *stack = StackOf(image);
     return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
@@ -58,7 +60,7 @@ void RedrawFrame(ZVImage *image)
 // The area kept inside the part of the image its card shows, relative to the image.
 ZVRectangle KeptInside(ZVImage *image, ZVRectangle area)
 {
-    ZVStack *stack = ZVObjectGetStack(image);
+    ZVStack *stack = StackOf(image);
     ZVRectangle card = {0, 0, stack != nullptr ? stack->rect.width : uint16_t(0),
                         stack != nullptr ? stack->rect.height : uint16_t(0)};
     ZVRectangle visible = ZVRectangleOffset(ZVRectangleIntersect(image->rect, card), -image->rect.x, -image->rect.y);
@@ -78,7 +80,7 @@ bool ZVImageIsMagnified(ZVImage *image) { return image != nullptr && ZVImageMagn
 
 void ZVImageOpenMagnifier(ZVImage *image, int16_t a, int16_t b)
 {
-    ZVStack *own = ZVObjectGetStack(image);
+    ZVStack *own = StackOf(image);
     ZVStack *stack =
         own != nullptr ? ZVTheStackHost.Get().FindStackByName(own, ZVNameLookupCString("Magnify")) : nullptr;
     if (stack == nullptr || stack == own)
@@ -116,7 +118,7 @@ void ZVImageCloseMagnifier(ZVImage *image, bool close_window)
     ZVMagnifiedImage = nullptr;
     if (!close_window)
         return;
-    ZVStack *own = ZVObjectGetStack(image);
+    ZVStack *own = StackOf(image);
     ZVStack *stack =
         own != nullptr ? ZVTheStackHost.Get().FindStackByName(own, ZVNameLookupCString("Magnify")) : nullptr;
     if (stack != nullptr && stack != own && stack->opened != 0)
@@ -136,7 +138,7 @@ void ZVImageDrawMagnified(ZVImage *image, ZVDrawingContext *context, const ZVRec
 {
     if (ZVMagnifierCurrent == nullptr)
         ZVImageCloseMagnifier(image, false);
-    ZVStack *stack = ZVObjectGetStack(image);
+    ZVStack *stack = StackOf(image);
     ZVRectangle area = CardArea(image);
     uint32_t m = ZVImageMagnifier.magnification;
     if (stack == nullptr || area.width == 0 || area.height == 0 || m == 0)
@@ -260,7 +262,7 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
             if (ZVPenColor.name != nullptr)
                 ZVValueRelease(ZVPenColor.name);
             ZVPenColor = {colour.red, colour.green, colour.blue, nullptr};
-            ZVStack *own = ZVObjectGetStack(image);
+            ZVStack *own = StackOf(image);
             if (ZVCard *card = own != nullptr ? ZVTheStackHost.Get().GetCurrentCard(own) : nullptr)
                 ZVControlSendWithNumbers(card, "colorChanged", INT32_MIN, INT32_MIN);
         }

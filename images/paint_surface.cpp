@@ -62,7 +62,7 @@ ZVRectangle SelectedArea(ZVImagePaintSurface *surface)
     return ZVRectangleIntersect(surface->selection, WholeOf(surface->surface));
 }
 
-ZVStack *StackOf(ZVImage *image) { return image != nullptr && image->owner != nullptr ? ZVObjectGetStack(image) : nullptr; }
+ZVStack *StackOf(ZVImage *image) { return image != nullptr && image->owner != nullptr ? image->getstack() : nullptr; }
 
 uint32_t CurrentTool(ZVImage *image)
 {

@@ -34,7 +34,7 @@ namespace
 uint32_t ToolOf(ZVImagePaintSurface *surface)
 {
     ZVImage *image = surface->image;
-    ZVStack *stack = image != nullptr && image->owner != nullptr ? ZVObjectGetStack(image) : nullptr;
+    ZVStack *stack = image != nullptr && image->owner != nullptr ? image->getstack() : nullptr;
     return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : ZVTool;
 }
 
@@ -535,7 +535,7 @@ void SetPolygonState(ZVImagePaintSurface *surface, bool active)
         surface->image->state &= ~kImageStatePolygon;
     if (ZVDisplayCurrent == nullptr)
         return;
-    ZVStack *stack = ZVObjectGetStack(surface->image);
+    ZVStack *stack = surface->image != nullptr ? surface->image->getstack() : nullptr;
     if (active)
         ZVDisplayCurrent->GrabPointer(stack != nullptr ? stack->window : nullptr);
     else

@@ -7,7 +7,10 @@
 
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
+#include "objects/message_path.h"
+#include "objects/object.h"
 #include "objects/object_names.h"
+#include "objects/parent_scripts.h"
 #include "script/debugger.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
@@ -24,10 +27,10 @@ namespace
 {
 
 // Appends the object's long id; an object without one adds nothing.
-bool AppendLongId(ZVStringRef text, ZVObject *object)
+bool AppendLongId(ZVStringRef text, ZVScriptObject *object)
 {
     ZVStringRef long_id = nullptr;
-    if (object == nullptr || !ZVObjectGetLongId(object, long_id))
+    if (object == nullptr || !object->getnameofkind(kZVObjectNameKindLongId, long_id))
         return object == nullptr;
     bool ok = ZVStringAppend(text, long_id);
     ZVValueRelease(long_id);
@@ -123,15 +126,15 @@ void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool
         else
         {
             ZVStringRef long_id = nullptr;
-            if (ZVObjectGetLongId(ctxt.object, long_id))
+            if (ctxt.object != nullptr && ctxt.object->getnameofkind(kZVObjectNameKindLongId, long_id))
             {
                 ZVParameterSetValueRef(parameter, reinterpret_cast<ZVValueRef>(long_id));
                 ZVValueRelease(long_id);
             }
         }
     }
-    if (ok)
-        ZVObjectMessage(ctxt.object, ZVNameLookupCString("assertError"), first, true, false, false);
+    if (ok && ctxt.object != nullptr)
+        ctxt.object->sendmessage(ZVNameLookupCString("assertError"), first, true, false, false);
     ZVParameterDeleteChain(first);
 }
 
@@ -219,7 +222,7 @@ void ZVDebuggingGetExecutionContexts(ZVExecContext &ctxt, ZVStringRef &r_value)
         ok = ok && ZVStringAppendFormat(text, ",%d", int32_t(context.line));
         if (ok && context.parent_script_use != nullptr)
         {
-            ZVObject *parent = ZVParentScriptGetObject(ZVParentScriptUseGetParent(context.parent_script_use));
+            ZVObject *parent = ZVParentScriptObject(ZVParentScriptUseEntry(context.parent_script_use));
             if (parent != nullptr)
                 ok = ZVStringAppendNativeChar(text, ',') && AppendLongId(text, parent);
         }

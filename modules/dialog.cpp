@@ -90,7 +90,7 @@ Opened OpenDialogStack(ZVExecContext &ctxt, const char *name, bool as_sheet)
     if (!HasWindows())
         return Opened::kNoWindow;
     ZVNameRef stack_name = ZVNameLookupCString(name);
-    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *own = ctxt.object != nullptr ? ctxt.object->getstack() : nullptr;
     if (own == nullptr)
         own = ZVDefaultStack;
     ZVStack *stack = own != nullptr ? ZVTheStackHost.Get().FindStackByName(own, stack_name) : nullptr;

@@ -73,7 +73,7 @@ bool DragDataHoldsSomething()
 
 ZVExecStatus Send(ZVObject *object, const char *message)
 {
-    return ZVObjectMessage(object, ZVNameLookupCString(message), nullptr, true, false, false);
+    return ZVObjectSend(object, ZVNameLookupCString(message), nullptr, true, false, false);
 }
 
 bool Handled(ZVExecStatus status) { return status == kZVExecStatusNormal; }

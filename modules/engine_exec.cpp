@@ -11,6 +11,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "stacks/stack.h"
 #include "system/settings.h"
 #include "system/stack_depth.h"
 #include "system/system.h"
@@ -35,7 +36,7 @@
 #include "script/display_host.h"
 
 bool ZVEngineLockErrorsFlag = false;
-ZVObject *ZVEngineLockErrorsObject = nullptr;
+ZVScriptObject *ZVEngineLockErrorsObject = nullptr;
 
 const ZVExecMethodInfo kZVEngineGetMethod = {"Engine.Get", 1};
 const ZVExecMethodInfo kZVEngineSetMethod = {"Engine.Set", 2};
@@ -430,21 +431,23 @@ void ZVEngineSendOrCall(ZVExecContext &ctxt, bool change_default, ZVStringRef me
         ctxt.status = kZVExecStatusError;
         return;
     }
-    if (target == nullptr)
-        target = ctxt.object;
+    // The script's own object when none is named.
+    ZVScriptObject *receiver = target != nullptr ? target : ctxt.object;
     bool saved_lock = ZVLockMessages;
     ZVLockMessages = false;
     {
         ZVContextPush push(ctxt);
-        ZVExecStatus status = ZVObjectMessage(target, name, parameters, change_default, true, false);
+        ZVExecStatus status = receiver != nullptr
+                                  ? receiver->sendmessage(name, parameters, change_default, true, false)
+                                  : kZVExecStatusNotHandled;
         if (status == kZVExecStatusNotHandled)
         {
-            ZVHandler *handler = target != nullptr ? ZVObjectFindHandler(target, kZVHandlerKindMessage, name) : nullptr;
+            ZVHandler *handler = receiver != nullptr ? receiver->findhandler(kZVHandlerKindMessage, name) : nullptr;
             ZVStringRef statement = nullptr;
             if (handler != nullptr && handler->is_private)
                 ThrowWithName(ctxt, kZVExecErrorSendFailed, name);
-            else if (target == nullptr || !ZVEngineBuildMessageStatement(ctxt, name, parameters, statement) ||
-                     IsFailureStatus(ZVObjectDoMessage(target, statement)))
+            else if (receiver == nullptr || !ZVEngineBuildMessageStatement(ctxt, name, parameters, statement) ||
+                     IsFailureStatus(receiver->domessage(statement)))
                 ThrowWithName(ctxt, kZVExecErrorSendNotStatement, name);
             ZVValueRelease(statement);
         }
@@ -516,11 +519,10 @@ void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message,
 {
     if (ZVTheDisplayHost.Get().CheckAbortKey())
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorDispatchAbort);
-    if (target == nullptr)
-        target = ctxt.object;
+    ZVScriptObject *receiver = target != nullptr ? target : ctxt.object;
     ZVStack *saved_default = ZVDefaultStack;
     bool saved_lock = ZVLockMessages;
-    ZVStack *target_stack = target != nullptr ? ZVObjectGetStack(target) : nullptr;
+    ZVStack *target_stack = receiver != nullptr ? receiver->getstack() : nullptr;
     if (target_stack != nullptr)
         ZVDefaultStack = target_stack;
     ZVLockMessages = false;
@@ -532,7 +534,8 @@ void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message,
         {
             // Handled from the target itself, so that it goes on along the target's path (its
             // owners, the libraries, the back scripts) when passed or not handled.
-            status = ZVObjectHandleMessage(target, kind, message, parameters, target);
+            status = receiver != nullptr ? receiver->handle(kind, message, parameters, receiver)
+                                         : kZVExecStatusNotHandled;
             if (status == kZVExecStatusError)
                 ThrowWithName(ctxt, kZVExecErrorDispatchFailed, message);
         }
@@ -603,10 +606,10 @@ void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
                          : nullptr;
     if (card != nullptr)
     {
-        ZVExecStatus status = ZVObjectMessage(card, ZVNameLookupCString("shutDownRequest"), nullptr, true, false, false);
+        ZVExecStatus status = ZVObjectSend(card, ZVNameLookupCString("shutDownRequest"), nullptr, true, false, false);
         if (status != kZVExecStatusPass && status != kZVExecStatusNotHandled)
             return;
-        ZVObjectMessage(card, ZVNameLookupCString("shutDown"), nullptr, true, false, false);
+        ZVObjectSend(card, ZVNameLookupCString("shutDown"), nullptr, true, false, false);
     }
     ZVEngineQuit(exit_code);
     // The running scripts end and no further message is delivered.
@@ -629,7 +632,7 @@ void ZVEngineModuleLibraryHost::StopUsingStack(ZVExecContext &ctxt, ZVStack *sta
 void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack)
 {
     // A library whose script does not parse could answer no message.
-    if (!ZVObjectScriptParses(reinterpret_cast<ZVObject *>(stack)))
+    if (stack == nullptr || !stack->scriptparses())
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorLibraryScriptParse);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < gStacksInUseCount; i++)
@@ -639,8 +642,7 @@ void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack)
     if (gStacksInUseCount >= kZVEngineStacksInUseLimit)
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorTooManyStacks);
     gStacksInUse[gStacksInUseCount++] = stack;
-    if (ZVObjectMessage(reinterpret_cast<ZVObject *>(stack), ZVNameLookupCString("libraryStack"), nullptr, true,
-                        false, false) == kZVExecStatusError)
+    if (stack->sendmessage(ZVNameLookupCString("libraryStack"), nullptr, true, false, false) == kZVExecStatusError)
         ctxt.status = kZVExecStatusError;
 }
 
@@ -663,8 +665,8 @@ void ZVEngineExecStopUsingStack(ZVExecContext &ctxt, ZVStack *stack)
         if (gStacksInUse[i] != stack)
             gStacksInUse[kept++] = gStacksInUse[i];
     gStacksInUseCount = kept;
-    ZVObjectMessage(reinterpret_cast<ZVObject *>(stack), ZVNameLookupCString("releaseStack"), nullptr, true, false,
-                    false);
+    if (stack != nullptr)
+        stack->sendmessage(ZVNameLookupCString("releaseStack"), nullptr, true, false, false);
 }
 
 void ZVEngineExecStopUsingStackByName(ZVExecContext &ctxt, ZVStringRef name)
@@ -689,7 +691,7 @@ uint32_t ZVEngineGetStacksInUse(ZVStack **&r_stacks)
 // that the message path walks and these commands fill.
 void ZVEngineExecInsertScriptOfObjectInto(ZVExecContext &ctxt, ZVObject *object, bool front)
 {
-    if (!ZVObjectScriptParses(object))
+    if (object == nullptr || !object->scriptparses())
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorInsertScriptParse);
     if (!ZVScriptRingInsert(front, object, kZVEngineScriptRingLimit))
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorTooManyScripts);

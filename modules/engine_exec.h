@@ -52,7 +52,7 @@ enum : uint32_t
 // Module globals. The lock-messages flag is the engine setting ZVLockMessages
 // (system/settings.h); the lock-errors object is ZVErrorLockObject (script/utilities.h).
 extern bool ZVEngineLockErrorsFlag;
-extern ZVObject *ZVEngineLockErrorsObject;
+extern ZVScriptObject *ZVEngineLockErrorsObject;
 constexpr uint32_t kZVEngineStacksInUseLimit = 50;
 constexpr uint32_t kZVEngineScriptRingLimit = 10;
 

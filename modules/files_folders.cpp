@@ -35,11 +35,7 @@ void ZVFilesExecDeleteFile(ZVExecContext &ctxt, ZVStringRef path, bool folders)
         if (ZVWindowsSystemFolderExists(path))
             deleted = folders && ZVWindowsSystemDeleteFolder(path);
         else if (ZVWindowsSystemFileExists(path))
-        {
-            // A file the script still has open is closed before it goes.
-            ZVCloseOpenFile(path);
             deleted = ZVWindowsSystemDeleteFile(path);
-        }
     }
     if (deleted)
         ZVExecContextClearResult(ctxt);

@@ -38,7 +38,7 @@ void ZVInterfaceExecSelectAllTextOfButton(ZVExecContext &ctxt, ZVObject *object,
 
 void ZVInterfaceExecSelectTextOfButton(ZVExecContext &ctxt, uint32_t, ZVObjectChunk &chunk)
 {
-    ZVButton *button = ZVObjectAsButton(chunk.object);
+    ZVButton *button = ZVObjectAsButton(ZVObjectFrom(chunk.object));
     if (button == nullptr)
         return;
     if (button->opened == 0)

@@ -90,7 +90,7 @@ void Finish(ZVExecContext &ctxt, ZVObject *object, ZVStringRef name)
         ZVValueRelease(made);
     }
     ZVStringRef id = nullptr;
-    if (ZVObjectGetLongId(object, id))
+    if (object != nullptr && object->getnameofkind(kZVObjectNameKindLongId, id))
         ZVExecContextSetIt(ctxt, id);
     ZVValueRelease(id);
 }

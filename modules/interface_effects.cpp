@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "objects/property_table.h"
 #include "script/exec_context.h"
 #include "stacks/card_change.h"
 #include "modules/interface_objects.h"
@@ -167,7 +168,7 @@ bool SetVisible(ZVExecContext &ctxt, ZVObject *object, uint32_t part, bool visib
     ZVExecValue value = {};
     value.bool_value = visible ? 1 : 0;
     value.type = kZVExecValueTagBool;
-    return ZVObjectSetProperty(object, ctxt, part, kPropertyVisible, nullptr, false, value);
+    return ZVObjectWriteProperty(object, ctxt, part, kPropertyVisible, nullptr, false, value);
 }
 
 // Runs the effect clause, which queues its effect; false when it failed.
@@ -182,7 +183,7 @@ bool QueueEffect(ZVExecContext &ctxt, ZVStatement *effect)
 // The visibility changes with the screen locked; the effect over the object then plays.
 void ChangeWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, bool visible)
 {
-    ZVRectangle area = ZVObjectGetRect(object);
+    ZVRectangle area = object != nullptr ? object->getrect(false) : ZVRectangle{0, 0, 0, 0};
     ZVStack *stack = object->getstack();
     if (stack != nullptr)
         ZVStackEffectSnapshot(stack);
@@ -208,7 +209,7 @@ void ZVInterfaceExecLockScreenForEffect(ZVExecContext &, ZVRectangle *rectangle)
     {
         ZVCard *card = ZVDefaultStack != nullptr ? ZVDefaultStack->curcard : nullptr;
         s_effect_area = rectangle != nullptr ? *rectangle
-                        : card != nullptr    ? ZVObjectGetRect(card)
+                        : card != nullptr    ? card->getrect(false)
                                              : ZVRectangle{0, 0, 0, 0};
         if (ZVDefaultStack != nullptr)
             ZVStackEffectSnapshot(ZVDefaultStack);
@@ -255,7 +256,7 @@ void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, 
         ZVExecValue location = {};
         location.point_value = *at;
         location.type = kZVExecValueTagPoint;
-        if (!ZVObjectSetProperty(object, ctxt, part, kPropertyLocation, nullptr, false, location))
+        if (!ZVObjectWriteProperty(object, ctxt, part, kPropertyLocation, nullptr, false, location))
         {
             ctxt.status = kZVExecStatusError;
             return;

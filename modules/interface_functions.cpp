@@ -26,6 +26,7 @@
 #include "script/chunk.h"
 #include "script/stack_host.h"
 #include "text/field.h"
+#include "text/field_function_ranges.h"
 #include "text/paragraph.h"
 #include "text/paragraph_layout.h"
 
@@ -78,13 +79,6 @@ uint32_t NumberOf(ZVExecContext &ctxt, ZVObject *object, uint32_t property)
         number = 0;
     ctxt.status = saved;
     return number;
-}
-
-// The field an engine pointer holds, when it is one that is open.
-ZVField *OpenField(ZVObject *object)
-{
-    ZVField *field = ZVObjectAsField(object);
-    return field != nullptr && field->opened > 0 && field->paragraphs != nullptr ? field : nullptr;
 }
 
 // A field on a card of a stack with HyperCard addressing is a "card field", numbered among the
@@ -178,19 +172,6 @@ void DescribeLocation(ZVExecContext &ctxt, ZVField *field, int32_t index, ZVStri
     Format(ctxt, r_text, "%d,%d", int(x), int(y));
 }
 
-// The range of the paragraphs that hold start..end, without the last one's line end.
-void LineRange(ZVField *field, int32_t &x_start, int32_t &x_end)
-{
-    int32_t first = x_start, unused = x_start;
-    ZVFieldFindParagraph(field->paragraphs, first, unused, nullptr);
-    int32_t last = x_end > x_start ? x_end - 1 : x_start;
-    int32_t local = last;
-    unused = last;
-    ZVParagraph *paragraph = ZVFieldFindParagraph(field->paragraphs, local, unused, nullptr);
-    x_start -= first;
-    x_end = last - local + (paragraph != nullptr ? int32_t(ZVParagraphGetLength(paragraph)) : 0);
-}
-
 // The query a click or mouse function asks at a point of a field.
 enum PointQuery
 {
@@ -228,46 +209,23 @@ void DescribePoint(ZVExecContext &ctxt, ZVField *field, int16_t x, int16_t y, Po
     }
 }
 
-ZVField *ClickField() { return OpenField(ZVClickField); }
-
-// The field under the pointer on the mouse stack's current card.
-ZVField *MouseField()
-{
-    ZVCard *card = ZVMouseStack != nullptr ? ZVMouseStack->curcard : nullptr;
-    return card != nullptr ? OpenField(ZVCardFirstReferencedControl(card)) : nullptr;
-}
-
-ZVField *FoundField() { return OpenField(ZVFoundField); }
-
-// The found range of the found field.
-bool FoundRange(ZVField *field, int32_t &r_start, int32_t &r_end)
-{
-    if (field == nullptr || field->foundlength <= 0)
-        return false;
-    r_start = field->foundoffset;
-    r_end = field->foundoffset + field->foundlength;
-    return true;
-}
-
 void Found(ZVExecContext &ctxt, RangeForm form, ZVStringRef &r_text)
 {
     int32_t start, end;
-    ZVField *field = FoundField();
-    if (!FoundRange(field, start, end))
+    ZVField *field = ZVFieldFound();
+    if (!ZVFieldFoundRange(field, start, end))
         Empty(r_text);
     else
         DescribeRange(ctxt, field, start, end, form, r_text);
 }
 
-// A list's selection is its hilited lines, focused or not.
-bool IsList(ZVField *field) { return (field->flags & kZVFieldFlagListBehavior) != 0; }
-
 // The selection of a field (the focused one when none is given); empty when it has none.
 void Selected(ZVExecContext &ctxt, ZVField *field, RangeForm form, ZVStringRef &r_text)
 {
     int32_t start, end;
-    field = OpenField(field);
-    if (field == nullptr || (field != ZVFocusedField && !IsList(field)) || !ZVFieldGetSelectedRange(field, start, end))
+    field = ZVFieldIfOpen(field);
+    if (field == nullptr || (field != ZVFocusedField && !ZVFieldIsList(field)) ||
+        !ZVFieldGetSelectedRange(field, start, end))
         Empty(r_text);
     else
         DescribeRange(ctxt, field, start, end, form, r_text);
@@ -276,7 +234,7 @@ void Selected(ZVExecContext &ctxt, ZVField *field, RangeForm form, ZVStringRef &
 // A selected-chunk function of a given object: a field's selection, a button's nothing.
 bool SelectedOfObject(ZVExecContext &ctxt, ZVObject *object, ZVField *&r_field, ZVStringRef &r_text)
 {
-    ZVObjectType type = ZVObjectGetType(object);
+    ZVObjectType type = object != nullptr ? object->gettype() : kZVObjectTypeNone;
     r_field = nullptr;
     if (type == kZVObjectTypeButton)
     {
@@ -324,23 +282,23 @@ void ZVInterfaceEvalClickLoc(ZVExecContext &ctxt, ZVStringRef &r_loc)
 
 void ZVInterfaceEvalClickChar(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, ClickField(), ZVClickX, ZVClickY, kPointChar, r_text);
+    DescribePoint(ctxt, ZVFieldClicked(), ZVClickX, ZVClickY, kPointChar, r_text);
 }
 void ZVInterfaceEvalClickCharChunk(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, ClickField(), ZVClickX, ZVClickY, kPointCharChunk, r_text);
+    DescribePoint(ctxt, ZVFieldClicked(), ZVClickX, ZVClickY, kPointCharChunk, r_text);
 }
 void ZVInterfaceEvalClickChunk(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, ClickField(), ZVClickX, ZVClickY, kPointChunk, r_text);
+    DescribePoint(ctxt, ZVFieldClicked(), ZVClickX, ZVClickY, kPointChunk, r_text);
 }
 void ZVInterfaceEvalClickText(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, ClickField(), ZVClickX, ZVClickY, kPointText, r_text);
+    DescribePoint(ctxt, ZVFieldClicked(), ZVClickX, ZVClickY, kPointText, r_text);
 }
 void ZVInterfaceEvalClickLine(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, ClickField(), ZVClickX, ZVClickY, kPointLine, r_text);
+    DescribePoint(ctxt, ZVFieldClicked(), ZVClickX, ZVClickY, kPointLine, r_text);
 }
 
 void ZVInterfaceEvalClickField(ZVExecContext &ctxt, ZVStringRef &r_text)
@@ -361,23 +319,23 @@ void ZVInterfaceEvalClickStack(ZVExecContext &ctxt, ZVStringRef &r_text)
 
 void ZVInterfaceEvalMouseChar(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, MouseField(), ZVMouseX, ZVMouseY, kPointChar, r_text);
+    DescribePoint(ctxt, ZVFieldUnderMouse(), ZVMouseX, ZVMouseY, kPointChar, r_text);
 }
 void ZVInterfaceEvalMouseCharChunk(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, MouseField(), ZVMouseX, ZVMouseY, kPointCharChunk, r_text);
+    DescribePoint(ctxt, ZVFieldUnderMouse(), ZVMouseX, ZVMouseY, kPointCharChunk, r_text);
 }
 void ZVInterfaceEvalMouseChunk(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, MouseField(), ZVMouseX, ZVMouseY, kPointChunk, r_text);
+    DescribePoint(ctxt, ZVFieldUnderMouse(), ZVMouseX, ZVMouseY, kPointChunk, r_text);
 }
 void ZVInterfaceEvalMouseText(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, MouseField(), ZVMouseX, ZVMouseY, kPointText, r_text);
+    DescribePoint(ctxt, ZVFieldUnderMouse(), ZVMouseX, ZVMouseY, kPointText, r_text);
 }
 void ZVInterfaceEvalMouseLine(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    DescribePoint(ctxt, MouseField(), ZVMouseX, ZVMouseY, kPointLine, r_text);
+    DescribePoint(ctxt, ZVFieldUnderMouse(), ZVMouseX, ZVMouseY, kPointLine, r_text);
 }
 
 void ZVInterfaceEvalMouseControl(ZVExecContext &ctxt, ZVStringRef &r_text)
@@ -413,8 +371,8 @@ void ZVInterfaceEvalFoundLoc(ZVExecContext &ctxt, ZVStringRef &r_text) { Found(c
 void ZVInterfaceEvalFoundField(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
     int32_t start, end;
-    ZVField *field = FoundField();
-    if (!FoundRange(field, start, end))
+    ZVField *field = ZVFieldFound();
+    if (!ZVFieldFoundRange(field, start, end))
         Empty(r_text);
     else
         Format(ctxt, r_text, "field %u", unsigned(NumberOf(ctxt, field, kPropertyNumber)));
@@ -425,7 +383,7 @@ void ZVInterfaceEvalFoundField(ZVExecContext &ctxt, ZVStringRef &r_text)
 void ZVInterfaceDescribeFieldChunk(ZVExecContext &ctxt, ZVField *field, int32_t start, int32_t end,
                                    ZVStringRef &r_text)
 {
-    if (OpenField(field) == nullptr)
+    if (ZVFieldIfOpen(field) == nullptr)
         Empty(r_text);
     else
         DescribeRange(ctxt, field, start, end, kRangeChunk, r_text);
@@ -608,65 +566,3 @@ void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, ui
     ZVValueRelease(key);
 }
 
-// ---- Text ranges of functions ----------------------------------------------------------------
-
-bool ZVInterfaceTextRangeOfFunction(ZVObject *object, uint32_t function, int32_t &r_start, int32_t &r_end)
-{
-    ZVField *field = OpenField(object);
-    if (field == nullptr)
-        return false;
-    int32_t length = ZVFieldGetTextLength(field, field->paragraphs);
-    int32_t start = 0, end = 0;
-    bool found = false, line = false;
-    switch (function)
-    {
-    case kZVChunkFunctionClickCharChunk:
-    case kZVChunkFunctionMouseCharChunk:
-    case kZVChunkFunctionClickChunk:
-    case kZVChunkFunctionClickText:
-    case kZVChunkFunctionMouseChunk:
-    case kZVChunkFunctionMouseText:
-    case kZVChunkFunctionClickLine:
-    case kZVChunkFunctionMouseLine: {
-        bool click = function == kZVChunkFunctionClickCharChunk || function == kZVChunkFunctionClickChunk ||
-                     function == kZVChunkFunctionClickText || function == kZVChunkFunctionClickLine;
-        if (click ? field != ClickField() : field != MouseField())
-            break;
-        int32_t index = click ? ZVFieldIndexAtPoint(field, ZVClickX, ZVClickY)
-                              : ZVFieldIndexAtPoint(field, ZVMouseX, ZVMouseY);
-        start = end = index;
-        found = true;
-        if (function == kZVChunkFunctionClickCharChunk || function == kZVChunkFunctionMouseCharChunk)
-            end = index < length ? index + 1 : index;
-        else if (function == kZVChunkFunctionClickLine || function == kZVChunkFunctionMouseLine)
-            line = true;
-        else
-            ZVFieldWordAt(field, index, start, end);
-        break;
-    }
-    case kZVChunkFunctionFoundChunk:
-    case kZVChunkFunctionFoundText:
-    case kZVChunkFunctionFoundLine:
-        found = field == FoundField() && FoundRange(field, start, end);
-        line = function == kZVChunkFunctionFoundLine;
-        break;
-    case kZVChunkFunctionSelectedChunk:
-    case kZVChunkFunctionSelectedText:
-    case kZVChunkFunctionSelectedLine:
-        found = (field == ZVFocusedField || IsList(field)) && ZVFieldGetSelectedRange(field, start, end);
-        line = function == kZVChunkFunctionSelectedLine;
-        break;
-    default:
-        start = 0;
-        end = length;
-        found = true;
-        break;
-    }
-    if (!found)
-        start = end = 0;
-    else if (line)
-        LineRange(field, start, end);
-    r_start = start < 0 ? 0 : start > length ? length : start;
-    r_end = end < r_start ? r_start : end > length ? length : end;
-    return true;
-}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "script/chunk_eval.h"
 #include "script/exec_context.h"
 #include "script/syntax_services.h"
 
@@ -77,14 +78,14 @@ void ZVInterfaceEvalIntersect(ZVExecContext &ctxt, ZVObject *object, uint32_t pa
 void ZVInterfaceEvalIntersectWithThreshold(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVObject *other,
                                            uint32_t other_part, ZVStringRef threshold, bool &r_result);
 
-// The part of an open field's text that a function names ("word 2 of the selectedText"): the
-// click, mouse, found or selected range (their lines for the line functions), empty when the
-// field has no such range; the whole text for any other function. False for any other object.
-bool ZVInterfaceTextRangeOfFunction(ZVObject *object, uint32_t function, int32_t &r_start, int32_t &r_end);
-
-// Installs the Interface module's object references and texts of objects into the chunk
-// services, over the object model's and the fields' (engine open, after the fields register).
-void ZVInterfaceChunksInstall();
+// The roots of object references in chunks: the selected object, the click stack and the
+// text functions' objects here, the others the stacks' (interface_chunks.cpp).
+class ZVInterfaceChunkRoots final : public ZVChunkRootHost
+{
+public:
+    bool RootObject(ZVExecContext &ctxt, ZVChunkKind kind, uint32_t function, ZVScriptObject *&r_object,
+                    uint32_t &r_part) override;
+};
 // The delete of pieces of objects' text (interface_chunks.cpp).
 extern const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod; // "Interface.DeleteObjectChunks"
 void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count);

@@ -178,7 +178,8 @@ uint16_t Modulo(int32_t value, int32_t base) { return uint16_t(((value % base) +
 // The image an id names from the script's object.
 ZVObject *ImageById(ZVExecContext &ctxt, uint32_t id)
 {
-    ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
+    ZVObject *from =
+        ctxt.object != nullptr ? ZVObjectFrom(ctxt.object) : static_cast<ZVObject *>(ZVDefaultStack);
     return from != nullptr ? ZVObjectResolveImageById(from, id) : nullptr;
 }
 
@@ -198,7 +199,8 @@ void PatternSet(ZVExecContext &ctxt, uint16_t &stored, ZVPatternRef &held, uint3
     ZVPatternRef made = nullptr;
     if (id != kPatternOffset && id <= 65535)
     {
-        ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        ZVObject *from =
+            ctxt.object != nullptr ? ZVObjectFrom(ctxt.object) : static_cast<ZVObject *>(ZVDefaultStack);
         made = from != nullptr ? ZVThePatternCache.Get().Acquire(id, from) : nullptr;
     }
     bool builtin = id > kPatternOffset && id <= kBuiltinPatternLast;
@@ -227,7 +229,7 @@ void ToolSet(ZVExecContext &ctxt, uint16_t &stored, uint32_t value)
         return;
     }
     stored = uint16_t(id);
-    ZVTheStackHost.Get().UpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack, true);
+    ZVTheStackHost.Get().UpdateCursor(ctxt.object != nullptr ? ctxt.object->getstack() : ZVDefaultStack, true);
 }
 
 void ColorGet(const ZVEngineColor &stored, void *r_value)
@@ -379,8 +381,7 @@ void ZVInterfaceSetLockCursor(ZVExecContext &ctxt, void *, bool value)
 {
     ZVLockCursor = value;
     if (!value)
-        ZVTheStackHost.Get().UpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack,
-                                          true);
+        ZVTheStackHost.Get().UpdateCursor(ctxt.object != nullptr ? ctxt.object->getstack() : ZVDefaultStack, true);
 }
 void ZVInterfaceGetLockMenus(ZVExecContext &, void *, bool &r_value) { r_value = ZVLockMenus; }
 void ZVInterfaceSetLockMenus(ZVExecContext &, void *, bool value)
@@ -569,7 +570,8 @@ void ZVInterfaceSetBackdrop(ZVExecContext &ctxt, void *, void *value)
     }
     if (s_backdrop.kind == kZVBackdropKindPattern)
     {
-        ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        ZVObject *from =
+            ctxt.object != nullptr ? ZVObjectFrom(ctxt.object) : static_cast<ZVObject *>(ZVDefaultStack);
         s_backdrop_pattern = from != nullptr ? ZVThePatternCache.Get().Acquire(s_backdrop.pattern, from) : nullptr;
     }
     ZVColor color = s_backdrop.kind == kZVBackdropKindColor ? s_backdrop.color.color : ZVColor{0, 0, 0, 0, 0};

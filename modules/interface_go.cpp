@@ -71,7 +71,7 @@ ZVStack *FindWindowStack(ZVExecContext &ctxt, ZVStringRef window)
     ZVNameRef name = nullptr;
     if (!ZVNameCreate(window, name))
         return nullptr;
-    ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack;
+    ZVStack *from = ctxt.object != nullptr ? ctxt.object->getstack() : ZVDefaultStack;
     ZVStack *found = from != nullptr ? ZVTheStackHost.Get().FindStackByName(from, name) : nullptr;
     if (found == nullptr)
         found = ZVDispatchFindStackByName(name);
@@ -84,7 +84,7 @@ void CloseVideoClips(ZVStack *stack)
 {
     std::vector<ZVObjectHandle *> playing;
     for (ZVPlayer *player = ZVPlayerGetList(); player != nullptr; player = player->next)
-        if (player->transient != 0 && ZVObjectGetStack(player) == stack)
+        if (player->transient != 0 && player->getstack() == stack)
             playing.push_back(ZVObjectHandleAcquire(player));
     for (ZVObjectHandle *handle : playing)
     {
@@ -130,10 +130,10 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
         ZVResultSetCStringIfEmpty(ctxt, "No such card");
         return;
     }
-    ZVStack *stack = ZVObjectGetStack(card);
+    ZVStack *stack = card->getstack();
     if (stack == nullptr)
         return;
-    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *own = ctxt.object != nullptr ? ctxt.object->getstack() : nullptr;
     ZVStack *reference = own != nullptr && own->opened > 0 ? own : ZVTopStack != nullptr ? ZVTopStack : own;
     ZVRectangle rect;
     bool menu = mode >= kZVStackModePulldown && mode <= kZVStackModeOption;
@@ -146,7 +146,7 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
             ZVExecContextLegacyThrow(ctxt, kErrorMenuNeedsButton);
             return;
         }
-        rect = ZVObjectGetRect(ctxt.object);
+        rect = ctxt.object->getrect(false);
         if (own != nullptr)
             rect = ZVTheStackHost.Get().RectToGlobal(own, rect);
         window_stack = nullptr;
@@ -212,8 +212,8 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
     if (ZVMouseStack != nullptr)
         ZVTheStackHost.Get().UpdateCursor(ZVMouseStack, false);
     // A menu that did not open leaves its button free again.
-    if (menu && !ok && (ctxt.object->state & kZVObjectStateMenuOpen) != 0)
-        ctxt.object->closemenu(false, true);
+    if (menu && !ok && (ZVObjectFrom(ctxt.object)->state & kZVObjectStateMenuOpen) != 0)
+        ZVObjectFrom(ctxt.object)->closemenu(false, true);
     if (!ok || ZVExecAbort)
         ctxt.status = kZVExecStatusError;
 }
@@ -235,7 +235,7 @@ void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t m
     if (mode == kZVGoModeDefault && visible && card != nullptr && card->gettype() == kZVObjectTypeCard)
     {
         // A plain go: the card change in its stack, opened as it was.
-        ZVStack *stack = ZVObjectGetStack(card);
+        ZVStack *stack = card->getstack();
         if (stack == nullptr)
             return;
         ZVDefaultStack = stack;
@@ -261,7 +261,7 @@ void ZVInterfaceExecGoCardInWindow(ZVExecContext &ctxt, ZVObject *card, ZVString
         return;
     }
     // Into the window of the card's own stack is a plain go.
-    if (card != nullptr && card->gettype() == kZVObjectTypeCard && ZVObjectGetStack(card) == window_stack)
+    if (card != nullptr && card->gettype() == kZVObjectTypeCard && card->getstack() == window_stack)
     {
         ZVInterfaceExecGoCardAsMode(ctxt, card, kZVGoModeDefault, visible, false);
         return;
@@ -289,7 +289,7 @@ void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card)
         ZVResultSetCStringIfEmpty(ctxt, "No such card");
         return;
     }
-    ZVStack *stack = ZVObjectGetStack(card);
+    ZVStack *stack = card->getstack();
     if (stack == nullptr)
         return;
     if (ZVDefaultStack != nullptr && ZVDefaultStack != stack)
@@ -298,7 +298,7 @@ void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card)
         left->close();
         ZVStackCloseSubstackWindows(ZVStackGetMainStack(left));
     }
-    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *own = ctxt.object != nullptr ? ctxt.object->getstack() : nullptr;
     ZVStack *around = own != nullptr && own->opened > 0 ? own : ZVTopStack;
     ZVRectangle rect = around != nullptr ? around->rect : stack->rect;
     bool ok;

@@ -150,7 +150,7 @@ void MarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, 
         ZVChunkObject target;
         if (!ZVChunkEvalObject(chunk, ctxt, target, true))
             return;
-        only = ZVObjectAsField(target.object);
+        only = ZVObjectAsField(ZVObjectFrom(target.object));
         if (only == nullptr)
             return;
     }

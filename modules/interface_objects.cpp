@@ -13,6 +13,7 @@
 #include "system/settings.h"
 #include "system/system.h"
 #include "modules/engine_exec.h"
+#include "objects/object_names.h"
 #include "objects/property_table.h"
 #include "objects/selection.h"
 #include "script/chunk_eval.h"
@@ -58,13 +59,13 @@ void ZVInterfaceEvalTopStack(ZVExecContext &ctxt, ZVStringRef &r_name)
 {
     r_name = nullptr;
     if (ZVTopStack == nullptr ||
-        !ZVObjectGetNameOfKind(reinterpret_cast<ZVObject *>(ZVTopStack), kLongNameProperty, r_name))
+        !ZVObjectBuildNameOfKind(ZVTopStack, kLongNameProperty, r_name))
         r_name = ZVValueRetain(ZVEmptyString);
 }
 
 void ZVInterfaceEvalWithin(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint point, bool &r_within)
 {
-    ZVRectangle rect = ZVObjectGetRect(object);
+    ZVRectangle rect = object != nullptr ? object->getrect(false) : ZVRectangle{0, 0, 0, 0};
     r_within = point.x >= rect.x && point.y >= rect.y && point.x < rect.x + int32_t(rect.width) &&
                point.y < rect.y + int32_t(rect.height);
 }
@@ -77,7 +78,7 @@ void ZVInterfaceEvalControlAtLoc(ZVExecContext &ctxt, ZVPoint point, bool screen
     int32_t x = point.x, y = point.y;
     if (screen && stack != nullptr)
     {
-        ZVRectangle window = ZVObjectGetRect(stack);
+        ZVRectangle window = stack->getrect(false);
         x -= window.x;
         y -= window.y;
     }
@@ -89,7 +90,7 @@ void ZVInterfaceEvalControlAtLoc(ZVExecContext &ctxt, ZVPoint point, bool screen
         ZVObject *control = ZVCardFindControlByLayer(card, layer);
         if (control == nullptr || (control->flags & kZVObjectFlagVisible) == 0 || !ZVObjectIsVisibleInGroups(control))
             continue;
-        ZVRectangle rect = ZVObjectGetRect(control);
+        ZVRectangle rect = control->getrect(false);
         if (x >= rect.x && y >= rect.y && x < rect.x + int32_t(rect.width) && y < rect.y + int32_t(rect.height))
         {
             if (!ZVStringFormat(r_control, "control %u", layer))
@@ -316,7 +317,7 @@ void MoveObject(ZVExecContext &ctxt, ZVObject *object, const ZVPoint *points, ui
 
 ZVPoint CentreOf(ZVObject *object)
 {
-    ZVRectangle rect = ZVObjectGetRect(object);
+    ZVRectangle rect = object != nullptr ? object->getrect(false) : ZVRectangle{0, 0, 0, 0};
     return {int16_t(rect.x + (rect.width >> 1)), int16_t(rect.y + (rect.height >> 1))};
 }
 
@@ -419,7 +420,7 @@ void EndInput(ZVDisplay *display, const SavedInput &saved, bool move_back)
 // and the stack hears the move.
 void MovePointer(ZVDisplay *display, ZVStack *stack, int16_t x, int16_t y)
 {
-    ZVRectangle rect = ZVObjectGetRect(stack);
+    ZVRectangle rect = stack != nullptr ? stack->getrect(false) : ZVRectangle{0, 0, 0, 0};
     display->typingpointer = true;
     display->typingmouse = {int16_t(rect.x + x), int16_t(rect.y + y)};
     stack->mousemove(x, y);

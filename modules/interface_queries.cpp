@@ -15,6 +15,7 @@
 #include "script/display_host.h"
 #include "script/color_host.h"
 #include "stacks/open_stacks.h"
+#include "stacks/stack.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ ZVPoint MousePoint()
     ZVDisplayQueryMousePosition(x, y);
     if (ZVDefaultStack != nullptr)
     {
-        ZVRectangle rect = ZVObjectGetRect(reinterpret_cast<ZVObject *>(ZVDefaultStack));
+        ZVRectangle rect = ZVDefaultStack->getrect(false);
         x = int16_t(x - rect.x);
         y = int16_t(y - rect.y);
     }

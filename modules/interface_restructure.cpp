@@ -79,7 +79,7 @@ bool IsClip(ZVObject *object)
 void SetItToLongId(ZVExecContext &ctxt, ZVObject *object)
 {
     ZVStringRef id = nullptr;
-    if (ZVObjectGetLongId(object, id))
+    if (object != nullptr && object->getnameofkind(kZVObjectNameKindLongId, id))
         ZVExecContextSetIt(ctxt, id);
     ZVValueRelease(id);
 }
@@ -555,10 +555,10 @@ void Relayer(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t p
     }
     if (focused && valid)
         card->focusin();
-    ZVObjectHandleRelease(control_handle);
-    ZVObjectHandleRelease(owner_handle);
+    ZVObjectHandleDrop(control_handle);
+    ZVObjectHandleDrop(owner_handle);
     if (neighbour_handle != nullptr)
-        ZVObjectHandleRelease(neighbour_handle);
+        ZVObjectHandleDrop(neighbour_handle);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "objects/dispatcher.h"
+#include "objects/message_path.h"
 #include "system/settings.h"
 #include "script/handler_call.h"
 #include "script/utilities.h"
@@ -41,7 +42,7 @@ void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef
         return;
     ZVObject *asked = stack->curcard != nullptr ? static_cast<ZVObject *>(stack->curcard) : stack;
     ZVExecStatus status =
-        ZVObjectMessage(asked, ZVNameLookupCString("saveStackRequest"), nullptr, false, true, false);
+        ZVObjectSend(asked, ZVNameLookupCString("saveStackRequest"), nullptr, false, true, false);
     if (status != kZVExecStatusNotHandled && status != kZVExecStatusPass)
         return;
     // A substack is saved with its main stack, in the main stack's file.
@@ -60,10 +61,10 @@ void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack) { ZVInterface
 extern uint8_t ZVMenuDepth;
 bool ZVObjectPopupMenu(ZVObject *object, ZVObject *menu);
 
-bool ZVInterfaceButtonOpensMenu(ZVObject *button, ZVStack *menu)
+bool ZVInterfaceButtonOpensMenu(ZVScriptObject *button, ZVStack *menu)
 {
-    return button != nullptr && ZVObjectGetType(button) == kZVObjectTypeButton && ZVMenuDepth == 0 &&
-           ZVObjectPopupMenu(button, menu);
+    return button != nullptr && button->gettype() == kZVObjectTypeButton && ZVMenuDepth == 0 &&
+           ZVObjectPopupMenu(ZVObjectFrom(button), menu);
 }
 
 
@@ -105,7 +106,7 @@ void Open(ZVExecContext &ctxt, ZVStack *stack, ZVStack *parent, const ZVRectangl
           int32_t position, int32_t alignment)
 {
     ZVStack *saved_default = ZVDefaultStack;
-    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *own = ctxt.object != nullptr ? ctxt.object->getstack() : nullptr;
     if (own != nullptr && (mode < kZVStackModePulldown || mode > kZVStackModeOption))
         ZVCursorClearBusy(own, false);
     bool tracing = ZVDebugTraceFlag;
@@ -129,7 +130,7 @@ void Open(ZVExecContext &ctxt, ZVStack *stack, ZVStack *parent, const ZVRectangl
 // find stack" into an empty result.
 ZVStack *StackNamed(ZVExecContext &ctxt, ZVNameRef name)
 {
-    ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *from = ctxt.object != nullptr ? ctxt.object->getstack() : nullptr;
     ZVStack *stack = ZVTheStackHost.Get().FindStackByName(from != nullptr ? from : ZVDefaultStack, name);
     if (stack == nullptr)
     {
@@ -149,7 +150,7 @@ void OpenWithParent(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent_name, 
     ZVStack *parent = nullptr;
     if (parent_name != nullptr && !ZVNameIsEmpty(parent_name))
     {
-        ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+        ZVStack *from = ctxt.object != nullptr ? ctxt.object->getstack() : nullptr;
         parent = ZVTheStackHost.Get().FindStackByName(from != nullptr ? from : ZVDefaultStack, parent_name);
         if (parent == nullptr)
         {
@@ -177,10 +178,10 @@ void OpenWithParent(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent_name, 
 // A menu stack pops up from the button whose script runs, at the button.
 void PopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
 {
-    ZVObject *target = ctxt.object;
+    ZVScriptObject *target = ctxt.object;
     if (stack == nullptr)
         return;
-    if (target == nullptr || ZVObjectGetStack(target) == stack)
+    if (target == nullptr || target->getstack() == stack)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorNoParent);
         return;
@@ -195,8 +196,8 @@ void PopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
         ZVMouseX = at->x;
         ZVMouseY = at->y;
     }
-    ZVRectangle rect = ZVObjectGetRect(target);
-    ZVStack *owner = ZVObjectGetStack(target);
+    ZVRectangle rect = target->getrect(false);
+    ZVStack *owner = target->getstack();
     if (owner != nullptr)
         rect = ZVTheStackHost.Get().RectToGlobal(owner, rect);
     Open(ctxt, stack, nullptr, rect, mode, 0, 0);

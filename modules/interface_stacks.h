@@ -36,4 +36,4 @@ void ZVInterfaceExecRevert(ZVExecContext &ctxt);
 
 // Whether the button can open the stack as its menu now (no other menu is open): it then holds
 // the pointer and its menu is marked open.
-bool ZVInterfaceButtonOpensMenu(ZVObject *button, ZVStack *menu);
+bool ZVInterfaceButtonOpensMenu(ZVScriptObject *button, ZVStack *menu);

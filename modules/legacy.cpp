@@ -17,6 +17,7 @@
 #include "script/object_services.h"
 #include "objects/dispatcher.h"
 #include "objects/object.h"
+#include "objects/property_table.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
@@ -101,7 +102,7 @@ void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
             ctxt.status = kZVExecStatusError;
             return;
         }
-        ZVExecStatus status = ZVObjectDoMessage(ctxt.object, script);
+        ZVExecStatus status = ctxt.object != nullptr ? ctxt.object->domessage(script) : kZVExecStatusNotHandled;
         ZVValueRelease(script);
         if (status == kZVExecStatusError)
             ctxt.status = kZVExecStatusError;
@@ -153,7 +154,7 @@ void ZVLegacySetStackFiles(ZVExecContext &, void *, ZVStringRef) {}
 
 void ZVLegacyGetMenuBar(ZVExecContext &, void *, ZVStringRef &r_value)
 {
-    if (ZVMenubarGroup == nullptr || !ZVObjectGetNameOfKind(ZVMenubarGroup, kZVObjectNameKindLongName, r_value))
+    if (ZVMenubarGroup == nullptr || !ZVObjectBuildNameOfKind(ZVMenubarGroup, kZVObjectNameKindLongName, r_value))
         r_value = ZVValueRetain(ZVEmptyString);
 }
 void ZVLegacySetMenuBar(ZVExecContext &, void *, ZVStringRef) {}
@@ -177,7 +178,7 @@ void ZVLegacyEvalTextHeightSum(ZVExecContext &ctxt, ZVObject *object, uint32_t p
 {
     const uint32_t kFormattedHeightProperty = 555;
     r_value = ZVExecValue{};
-    if (!ZVObjectGetProperty(object, ctxt, part, kFormattedHeightProperty, nullptr, false, r_value) &&
+    if (!ZVObjectReadProperty(object, ctxt, part, kFormattedHeightProperty, nullptr, false, r_value) &&
         !ZVExecStatusIsError(ctxt.status))
         ctxt.status = kZVExecStatusError;
 }

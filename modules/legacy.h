@@ -8,6 +8,7 @@
 #include "script/exec_context.h"
 #include "script/syntax_services.h"
 
+class ZVObject;
 class ZVStack;
 
 // Whether the colormap is locked (lock colormap / unlock colormap).

@@ -7,6 +7,8 @@
 
 #include "foundation/foundation.h"
 #include "stacks/stack_services.h"
+#include "objects/object_handle.h"
+#include "stacks/stack.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/services.h"
@@ -35,10 +37,10 @@ ZVStack *MessageBoxStack()
             return nullptr;
         s_looked_up = true;
         s_stack = ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, ZVNameMessageBox);
-        s_handle = s_stack != nullptr ? ZVObjectGetHandle(static_cast<ZVObject *>(s_stack)) : nullptr;
+        s_handle = s_stack != nullptr ? ZVObjectHandleAcquire(static_cast<ZVObject *>(s_stack)) : nullptr;
     }
     if (s_handle != nullptr)
-        return static_cast<ZVStack *>(ZVObjectHandleGetObject(s_handle));
+        return static_cast<ZVStack *>(ZVObjectHandleObject(s_handle));
     return s_stack;
 }
 
@@ -63,7 +65,7 @@ ZVStack *FindFromTarget(ZVExecContext &ctxt)
 {
     if (ZVNameMessageBox == nullptr || ctxt.object == nullptr)
         return nullptr;
-    ZVStack *stack = ZVObjectGetStack(ctxt.object);
+    ZVStack *stack = ctxt.object->getstack();
     return stack != nullptr ? ZVTheStackHost.Get().FindStackByName(stack, ZVNameMessageBox) : nullptr;
 }
 
@@ -71,7 +73,7 @@ ZVStack *FindFromTarget(ZVExecContext &ctxt)
 
 void ZVMessageBoxForget()
 {
-    ZVObjectHandleRelease(s_handle);
+    ZVObjectHandleDrop(s_handle);
     s_handle = nullptr;
     s_stack = nullptr;
     s_looked_up = false;
@@ -126,7 +128,8 @@ void ZVIdeExecEditScriptOfObject(ZVExecContext &ctxt, ZVObject *object, ZVValueR
 {
     bool locked = ZVLockMessages;
     ZVLockMessages = false;
-    ZVObjectSendEditScript(object, argument);
+    if (object != nullptr)
+        object->sendeditscript(argument);
     ZVLockMessages = locked;
 }
 
@@ -143,7 +146,7 @@ void ZVIdeExecHideMessageBox(ZVExecContext &ctxt)
 {
     ZVStack *stack = FindFromTarget(ctxt);
     if (stack != nullptr)
-        ZVObjectClose(static_cast<ZVObject *>(stack));
+        stack->close();
 }
 
 // This build opens no window for the message box, so there is nothing to show.

@@ -12,11 +12,13 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "objects/object.h"
 #include "system/settings.h"
 #include "net/resolve.h"
 #include "net/socket.h"
 #include "net/socket_table.h"
 #include "net/tls.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 
 namespace
@@ -60,7 +62,8 @@ void ZVNetworkOpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef me
         ZVResultSetCString(kSecureRefused);
         return;
     }
-    ZVSocket *socket = ZVSocketOpen(name, datagram, ctxt.object, MessageOrNone(message), secure, verify, host);
+    ZVSocket *socket =
+        ZVSocketOpen(name, datagram, ZVObjectFrom(ctxt.object), MessageOrNone(message), secure, verify, host);
     if (socket != nullptr && !ZVSocketTableAppend(socket))
     {
         ZVSocketDelete(socket);
@@ -86,7 +89,7 @@ void Listen(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool datagram
         ZVResultSetCString(error);
         return;
     }
-    ZVSocket *socket = ZVSocketListen(port, ctxt.object, MessageOrNone(message), datagram, secure);
+    ZVSocket *socket = ZVSocketListen(port, ZVObjectFrom(ctxt.object), MessageOrNone(message), datagram, secure);
     if (socket != nullptr)
         socket->verify = secure && verify;
     if (socket != nullptr && !ZVSocketTableAppend(socket))
@@ -173,11 +176,12 @@ void HostLookupDone(void *context, bool success, const ZVPlatformSocketAddress *
     ZVStringRef list = nullptr;
     if (!AddressList(addresses, success ? count : 0, list))
         list = ZVValueRetain(ZVEmptyString);
-    ZVObject *owner = ZVObjectHandleGetObject(lookup->owner);
+    ZVWeakHandleHost &handles = ZVTheWeakHandleHost.Get();
+    ZVObject *owner = ZVObjectFrom(handles.HandleObject(lookup->owner));
     ZVSocketPostMessage(owner, lookup->message, reinterpret_cast<ZVValueRef>(lookup->host),
                         reinterpret_cast<ZVValueRef>(list));
     ZVValueRelease(list);
-    ZVObjectHandleRelease(lookup->owner);
+    handles.HandleRelease(lookup->owner);
     ZVValueRelease(lookup->host);
     ZVValueRelease(lookup->message);
     delete lookup;
@@ -256,7 +260,8 @@ void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef
         ZVResultSetCString("Out of memory");
         return;
     }
-    ZVSocketWriteAndRelease(socket, reinterpret_cast<uint8_t *>(bytes), length, ctxt.object, MessageOrNone(message));
+    ZVSocketWriteAndRelease(socket, reinterpret_cast<uint8_t *>(bytes), length, ZVObjectFrom(ctxt.object),
+                            MessageOrNone(message));
 }
 
 // Items, lines and words are read up to the count's occurrence of their delimiter; any other
@@ -354,12 +359,12 @@ void ZVNetworkEvalHostNameToAddress(ZVExecContext &ctxt, ZVStringRef host, ZVNam
         bool started = false;
         if (lookup != nullptr && ZVStringCreateWithCString(name, lookup->host))
         {
-            lookup->owner = ZVObjectGetHandle(ctxt.object);
+            lookup->owner = ctxt.object != nullptr ? ctxt.object->gethandle() : nullptr;
             lookup->message = ZVValueRetain(message);
             started = name[0] != '\0' && ZVResolveHostAsync(name, HostLookupDone, lookup);
             if (!started)
             {
-                ZVObjectHandleRelease(lookup->owner);
+                ZVTheWeakHandleHost.Get().HandleRelease(lookup->owner);
                 ZVValueRelease(lookup->host);
                 ZVValueRelease(lookup->message);
             }

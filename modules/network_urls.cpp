@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
+#include "objects/message_path.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "modules/network.h"
@@ -31,7 +32,9 @@ ZVExecStatus Send(ZVExecContext &ctxt, const char *message, ZVValueRef first, ZV
     if (!ZVSocketMakeParameters(first, second, nullptr, parameters))
         return kZVExecStatusError;
     ZVExecStatus status =
-        ZVObjectMessage(ctxt.object, ZVNameLookupCString(message), parameters, change_default, true, false);
+        ctxt.object != nullptr
+            ? ctxt.object->sendmessage(ZVNameLookupCString(message), parameters, change_default, true, false)
+            : kZVExecStatusNotHandled;
     ZVParameterDeleteChain(parameters);
     if (status == kZVExecStatusError)
         ctxt.status = kZVExecStatusError;

@@ -6,6 +6,8 @@
 #include "foundation/types.h"
 #include "script/exec_context.h"
 
+class ZVObject;
+
 // The screen's font families, one a line; "printer" (any case) asks for the printer's, which
 // here are the same.
 void ZVTextEvalFontNames(ZVExecContext &ctxt, ZVStringRef target, ZVStringRef &r_result);

@@ -15,6 +15,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "objects/object.h"
 #include "system/settings.h"
 #include "system/system.h"
 #include "net/net_services.h"

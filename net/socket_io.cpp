@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "objects/object.h"
 #include "system/settings.h"
 #include "system/system.h"
 #include "net/socket.h"
@@ -450,7 +451,7 @@ void ZVSocketReadUntil(ZVSocket *socket, ZVExecContext &ctxt, uint32_t count, ui
     {
         ZVValueRelease(socket->message);
         socket->message = ZVValueRetain(message);
-        socket->owner = ctxt.object;
+        socket->owner = ZVObjectFrom(ctxt.object);
         return;
     }
     ZVSocketReadRequest *request = new (std::nothrow) ZVSocketReadRequest();
@@ -465,7 +466,7 @@ void ZVSocketReadUntil(ZVSocket *socket, ZVExecContext &ctxt, uint32_t count, ui
     request->terminator_length = terminator_length;
     request->occurrences = occurrences > 0 ? occurrences : 1;
     request->count = count;
-    request->owner = ctxt.object;
+    request->owner = ZVObjectFrom(ctxt.object);
     request->message = message != nullptr ? ZVValueRetain(message) : nullptr;
     request->deadline = ZVSystemGetCurrentTime() + ZVSocketTimeoutInterval;
     ZVSocketReadRequest **link = &socket->reads;

@@ -1,7 +1,7 @@
 // The dispatcher: construction and deletion, its handle operation at the end of the message path,
 // the rings of main, menu and internal stacks with their lookups, and its read-only text and
-// colour defaults. The stack-file folders, the start-up message and the services it fills are in
-// dispatcher_services.cpp.
+// colour defaults. The stack-file folders, the start-up message, the objects it owns and its
+// library names are in dispatcher_services.cpp.
 #include "objects/dispatcher.h"
 
 #include <new>
@@ -196,7 +196,7 @@ const ZVPropertyInfo *ZVDispatch::getpropertytable(uint32_t &r_count)
     return kDispatchRows;
 }
 
-ZVExecStatus ZVDispatch::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+ZVExecStatus ZVDispatch::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *)
 {
     return ZVDispatchHandleMessage(this, kind, message, parameters);
 }
@@ -251,7 +251,6 @@ bool ZVDispatchCreate()
         ZVDispatcher = nullptr;
         return false;
     }
-    ZVDispatchInstallServices();
     return true;
 }
 

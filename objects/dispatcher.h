@@ -4,10 +4,6 @@
 // by window, id and name; it holds the text and colour defaults at the top of every object's
 // inheritance; and its handle operation ends the message path: the stacks in use (last started
 // first), the back scripts and its externals, then the message watch's "messageNotHandled".
-//
-// Name map: ZVDispatchDestroyStack, ZVDispatchLoadFile, ZVDispatchSendStartup,
-// ZVDispatchAddOwnedObject and ZVDispatchMapLibraryName are the script core's calls
-// (script/object_services.h); the dispatcher fills them when it installs.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +39,7 @@ public:
 
     const char *gettypename() override;
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override;
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override;
     void destroy() override;
 };
 
@@ -57,8 +53,6 @@ extern ZVStack *ZVChosenDefaultStack;
 // Makes the dispatcher (engine open) and deletes it with everything it owns (engine close).
 bool ZVDispatchCreate();
 void ZVDispatchDelete();
-// Fills the object and mode services of the dispatcher and the message path.
-void ZVDispatchInstallServices();
 
 // ---- The handle operation ---------------------------------------------------------------------
 
@@ -109,6 +103,11 @@ void ZVDispatchRemoveInternalStack(ZVStack *stack);
 bool ZVDispatchIsInternalStack(ZVStack *stack);
 // Deletes a stack that leaves the engine (unlinked first when asked), with messages locked.
 void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink);
+// Objects the engine keeps at the top of the tree (the tooltip): the dispatcher is their owner,
+// so that messages reach them; internal stacks also join their ring. Nothing without a
+// dispatcher.
+void ZVDispatchAddOwnedObject(ZVObject *object);
+void ZVDispatchRemoveOwnedObject(ZVObject *object);
 
 // ---- Lookups (none for id 0 and when nothing matches) -------------------------------------------
 

@@ -1,7 +1,7 @@
 // The dispatcher's services to the rest of the engine: the start-up and engine folders and the
 // search for stack files named by scripts, the module path table, the start-up message, the
-// image listener list, the table the dispatcher fills for the script core (object services), and
-// the dispatcher's answers to the mode hooks.
+// image listener list, the objects it owns, its library names for the script core
+// (ZVDispatchLibraryNames) and the dispatcher's answers to the mode hooks.
 #include "objects/dispatcher.h"
 
 #include <cstdarg>
@@ -19,6 +19,7 @@
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
+#include "objects/script_hosts.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
@@ -336,14 +337,9 @@ void ZVNameRefSet(ZVNameRef &x_holder, ZVNameRef value)
     ZVValueRelease(old);
 }
 
-// ---- The services the dispatcher fills ------------------------------------------------------------
+// ---- Owned objects and library names ---------------------------------------------------------
 
-namespace
-{
-
-// Objects the engine keeps at the top of the tree (the tooltip): the dispatcher is their owner,
-// so that messages reach them; internal stacks also join their ring.
-void AddOwnedObject(ZVObject *object)
+void ZVDispatchAddOwnedObject(ZVObject *object)
 {
     if (object == nullptr || ZVDispatcher == nullptr)
         return;
@@ -353,7 +349,7 @@ void AddOwnedObject(ZVObject *object)
         ZVDispatchAddInternalStack(reinterpret_cast<ZVStack *>(object));
 }
 
-void RemoveOwnedObject(ZVObject *object)
+void ZVDispatchRemoveOwnedObject(ZVObject *object)
 {
     if (object == nullptr || ZVDispatcher == nullptr)
         return;
@@ -363,23 +359,9 @@ void RemoveOwnedObject(ZVObject *object)
         object->owner = nullptr;
 }
 
-bool MapLibraryName(ZVStringRef name, ZVStringRef &r_path) { return ZVDispatchLookupLibraryPath(name, r_path); }
-void DestroyStack(ZVStack *stack, bool unlink) { ZVDispatchDestroyStackNow(stack, unlink); }
-void SendStartup(bool check) { ZVDispatchSendStartUp(check); }
-
-} // namespace
-
-void ZVDispatchInstallServices()
+bool ZVDispatchLibraryNames::MapLibraryName(ZVStringRef name, ZVStringRef &r_path)
 {
-    ZVObjectServices objects = ZVObjectServicesGet();
-    objects.dispatch_add_owned_object = AddOwnedObject;
-    objects.dispatch_remove_owned_object = RemoveOwnedObject;
-    objects.dispatch_map_library_name = MapLibraryName;
-    objects.dispatch_destroy_stack = DestroyStack;
-    objects.dispatch_send_startup = SendStartup;
-    ZVObjectServicesInstall(&objects);
-
-    ZVMessagePathInstall();
+    return ZVDispatchLookupLibraryPath(name, r_path);
 }
 
 // ---- The mode hooks' dispatcher -----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
+#include "objects/script_hosts.h"
 #include "script/debugger.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
@@ -101,7 +102,7 @@ ZVExecStatus RunInContext(ZVObject *object, ZVHandler *handler, ZVParameter *par
 void AddObjectError(ZVObject *object)
 {
     ZVStringRef long_id = nullptr;
-    if (object != nullptr && ZVObjectGetLongId(object, long_id))
+    if (object != nullptr && object->getnameofkind(kZVObjectNameKindLongId, long_id))
     {
         ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerObject, 0, 0, long_id);
         ZVValueRelease(long_id);
@@ -273,6 +274,17 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     return kZVExecStatusError;
 }
 
+ZVExecStatus ZVObject::sendmessage(ZVNameRef message, ZVParameter *parameters, bool change_default,
+                                   bool sent_by_script, bool force)
+{
+    return ZVObjectSend(this, message, parameters, change_default, sent_by_script, force);
+}
+
+ZVExecStatus ZVObject::sendmessagewithvalue(ZVNameRef message, ZVValueRef value)
+{
+    return ZVObjectSendWithValue(this, message, value);
+}
+
 ZVExecStatus ZVObjectSendWithValue(ZVObject *object, ZVNameRef message, ZVValueRef value)
 {
     return SendWithParameters(object, message, &value, 1);
@@ -361,6 +373,15 @@ ZVExecStatus ZVObjectMessageIfHandled(ZVObject *object, uint8_t mask, ZVNameRef 
 }
 
 // ---- Handling on an object --------------------------------------------------------------------
+
+ZVExecStatus ZVObject::executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
+{
+    if (handler == nullptr)
+        return kZVExecStatusNotHandled;
+    if (use != nullptr)
+        return ZVObjectExecuteParentScriptHandler(this, handler, parameters, use);
+    return ZVObjectExecuteOwnHandler(this, handler, parameters);
+}
 
 ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
@@ -550,6 +571,11 @@ ZVExecStatus ZVScriptRingHandle(bool front, uint32_t kind, ZVNameRef message, ZV
     return passed && status == kZVExecStatusNotHandled ? kZVExecStatusPass : status;
 }
 
+ZVExecStatus ZVObjectMessagePathHost::FrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
+{
+    return ZVFrontScriptsHandle(kind, message, parameters);
+}
+
 ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {
     // Every call asks; mostly there are none.
@@ -558,28 +584,7 @@ ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter 
     return ZVScriptRingHandle(true, kind, message, parameters);
 }
 
-// ---- Installing -------------------------------------------------------------------------------
-
-namespace
-{
-
-ZVExecStatus ServiceMessage(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                            bool sent_by_script, bool force)
-{
-    return ZVObjectSend(object, message, parameters, change_default, sent_by_script, force);
-}
-
-ZVExecStatus ServiceExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters,
-                                   ZVParentScriptUse *use)
-{
-    if (object == nullptr || handler == nullptr)
-        return kZVExecStatusNotHandled;
-    if (use != nullptr)
-        return ZVObjectExecuteParentScriptHandler(object, handler, parameters, use);
-    return ZVObjectExecuteOwnHandler(object, handler, parameters);
-}
-
-} // namespace
+// ---- The rings' long ids ----------------------------------------------------------------------
 
 bool ZVScriptRingGetLongIds(bool front, ZVStringRef &r_list)
 {
@@ -605,14 +610,4 @@ bool ZVScriptRingGetLongIds(bool front, ZVStringRef &r_list)
         return false;
     }
     return ZVStringCopyAndRelease(list, r_list);
-}
-
-void ZVMessagePathInstall()
-{
-    ZVObjectServices table = ZVObjectServicesGet();
-    table.message = ServiceMessage;
-    table.message_with_value = ZVObjectSendWithValue;
-    table.execute_handler = ServiceExecuteHandler;
-    table.front_scripts_handle = ZVFrontScriptsHandle;
-    ZVObjectServicesInstall(&table);
 }

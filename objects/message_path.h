@@ -8,9 +8,8 @@
 // and nothing further on handled it (a pass followed by "not handled" stays a pass), 0 on error,
 // otherwise the handler's status.
 //
-// Name map: the send with flags is ZVObjectMessage (script/object_services.h forwards to
-// ZVObjectSend); the base handle operation is ZVObjectBaseHandle (ZVObjectHandleMessage is the
-// script core's call of an object's virtual handle).
+// The script core sends through an object's sendmessage (ZVObjectSend here) and asks its
+// virtual handle, whose base is ZVObjectBaseHandle.
 #pragma once
 
 #include <cstdint>
@@ -104,8 +103,3 @@ ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter 
 // The front or back scripts as the script functions list them: the live objects' long ids, one
 // a line.
 bool ZVScriptRingGetLongIds(bool front, ZVStringRef &r_list);
-
-// ---- Installing -------------------------------------------------------------------------------
-
-// Fills the object services' sending, handling and handler-running entries.
-void ZVMessagePathInstall();

@@ -419,13 +419,57 @@ void ZVObject::discardundo(ZVUndoRecord *) {}
 ZVStack *ZVObject::getstack() { return owner != nullptr ? owner->getstack() : ZVDefaultStack; }
 
 // The object's step of the message path: its parent scripts and own handler, then its owner.
-ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)
+ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from)
 {
     if (kind < kZVHandlerKindMessage || kind > kZVHandlerKindCount)
         return kZVExecStatusNotHandled;
-    return ZVObjectBaseHandle(this, kind, message, parameters, pass_from);
+    return ZVObjectBaseHandle(this, kind, message, parameters, ZVObjectFrom(pass_from));
 }
 void ZVObject::recompute() {}
+
+// ---- The script core's calls ------------------------------------------------------------------
+
+ZVWindowRef ZVObject::getstackwindow()
+{
+    ZVStack *stack = getstack();
+    return stack != nullptr ? ZVTheObjectStackHost.Get().GetWindow(stack) : nullptr;
+}
+ZVCard *ZVObject::getcard(uint32_t card_id) { return ZVObjectFindCard(this, card_id); }
+uint8_t ZVObject::getparentscriptflags() { return behaviorflags; }
+// Nothing watches a property change made through a chunk or a custom property.
+void ZVObject::notepropertychanged(uint32_t) {}
+ZVRectangle ZVObject::getstoredrect() { return rect; }
+
+// The owner field; the stacks' classes answer with the card through which a control was reached
+// and with a substack's main stack.
+bool ZVObject::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
+{
+    if (owner == nullptr)
+        return false;
+    r_owner = owner;
+    r_part = part;
+    return true;
+}
+
+bool ZVObject::getchunktext(ZVExecContext &ctxt, uint32_t, ZVValueRef &)
+{
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorChunkNoText);
+    return false;
+}
+bool ZVObject::putchunktext(ZVExecContext &, uint32_t, ZVStringRef, int32_t, int32_t) { return false; }
+bool ZVObject::getchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &, uint32_t, ZVNameRef, bool, bool, ZVExecValue &)
+{
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyNotFound);
+    return false;
+}
+bool ZVObject::setchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &, uint32_t, ZVNameRef, bool, bool,
+                                ZVExecValue &x_value)
+{
+    ZVExecValueFree(x_value);
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+    return false;
+}
+bool ZVObject::gettextrangeoffunction(uint32_t, int32_t &, int32_t &) { return false; }
 bool ZVObject::getshape(ZVObjectShape &r_shape)
 {
     r_shape = ZVObjectShape();

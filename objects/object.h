@@ -21,6 +21,7 @@
 #include "script/exec_context.h"
 #include "script/exec_value.h"
 #include "script/object_services.h"
+#include "script/script_object.h"
 
 class ZVObject;
 class ZVHandlerlist;
@@ -179,7 +180,7 @@ public:
 // The base operations of the visitor are its class's own; nothing to install.
 inline void ZVObjectVisitorInit(ZVObjectVisitor &) {}
 
-class ZVObject : public ZVDLList
+class ZVObject : public ZVDLList, public ZVScriptObject
 {
 public:
     uint32_t id;
@@ -227,7 +228,7 @@ public:
     ~ZVObject() override;
 
     // ---- The virtual operations, in their fixed order ----
-    virtual ZVObjectType gettype();
+    ZVObjectType gettype() override;
     virtual const char *gettypename();
     virtual const ZVPropertyInfo *getpropertytable(uint32_t &r_count);
     virtual const ZVPropertyInfo *getextrapropertytable(uint32_t &r_count);
@@ -237,11 +238,11 @@ public:
     virtual uint32_t load(ZVStreamHandle *stream, uint32_t version);
     virtual uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length);
     virtual void open();
-    virtual void close();
+    void close() override;
     virtual void focusin();
     virtual bool focusnext(bool top);
     virtual bool focusprevious(bool bottom);
-    virtual void focusout();
+    void focusout() override;
     virtual bool keydown(ZVStringRef text, uint32_t key);
     virtual bool keyup(ZVStringRef text, uint32_t key);
     virtual bool mousemove(int16_t x, int16_t y);
@@ -252,23 +253,23 @@ public:
     virtual bool mouseup(uint16_t button, bool released);
     virtual bool doubledown(uint16_t button);
     virtual bool doubleup(uint16_t button);
-    virtual void timer(ZVNameRef message, ZVParameter *parameters);
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
     virtual uint16_t getfocusborderwidth();
-    virtual void applyrect(const ZVRectangle &rect);
+    void applyrect(const ZVRectangle &rect) override;
     virtual void select();
     virtual void deselect();
     virtual bool deleteobject();
     virtual void paste();
     virtual void undo(ZVUndoRecord *record);
     virtual void discardundo(ZVUndoRecord *record);
-    virtual ZVStack *getstack();
-    virtual ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from);
+    ZVStack *getstack() override;
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override;
     virtual void closemenu(bool lose_focus, bool pass_on);
     virtual void recompute();
     virtual bool getshape(ZVObjectShape &r_shape);
     virtual void releaseshape(ZVObjectShape &shape);
     virtual bool setinheritedfont(ZVFont *font);
-    virtual ZVRectangle getrect(bool effective);
+    ZVRectangle getrect(bool effective) override;
     virtual void relayerchild(ZVObject *child, ZVObject *before);
     virtual void removechild(ZVObject *child);
     virtual void insertchild(ZVObject *child, ZVObject *before);
@@ -370,12 +371,52 @@ public:
     // The control whose popped-up menu closed redraws itself.
     virtual void redrawaftermenu();
 
+    // ---- The script core's calls (script/script_object.h) that every object answers alike ----
+    ZVWindowRef getstackwindow() override;
+    ZVCard *getcard(uint32_t card_id) override;
+    bool getnameofkind(uint32_t kind, ZVStringRef &r_name) override;
+    ZVNameRef getcurrentpropsetname() override;
+    uint8_t getparentscriptflags() override;
+    void notepropertychanged(uint32_t property_id) override;
+    ZVObjectHandle *gethandle() override;
+    bool scriptparses() override;
+    ZVExecStatus sendeditscript(ZVValueRef argument) override;
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *parameters, bool change_default, bool sent_by_script,
+                             bool force) override;
+    ZVExecStatus sendmessagewithvalue(ZVNameRef message, ZVValueRef value) override;
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override;
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use) override;
+    ZVExecStatus domessage(ZVStringRef statements) override;
+    bool sendgetprop(ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key, ZVExecValue &r_value) override;
+    bool sendsetprop(ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key, ZVExecValue &value) override;
+    bool getproperty(ZVExecContext &ctxt, uint32_t part_id, uint32_t property_id, ZVNameRef index, bool effective,
+                     ZVExecValue &r_value) override;
+    bool setproperty(ZVExecContext &ctxt, uint32_t part_id, uint32_t property_id, ZVNameRef index, bool effective,
+                     ZVExecValue &value) override;
+    void remapparentscriptlocals(const int32_t *map, uint32_t map_count, ZVVariable **initial_values,
+                                 uint32_t new_count) override;
+    void resetparentscriptlocals() override;
+    ZVRectangle getstoredrect() override;
+    // The owner field, with the card through which a control in the stack's ring was reached.
+    bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
+    // An object without text: error 94 for its text, 348 and 361 for its text properties.
+    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
+    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
+    bool getchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                          bool effective, bool whole_line, ZVExecValue &r_value) override;
+    bool setchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                          bool effective, bool whole_line, ZVExecValue &x_value) override;
+    bool gettextrangeoffunction(uint32_t function, int32_t &r_start, int32_t &r_finish) override;
+
     // ---- Destruction ----
     // The explicit destroy step that runs before deletion: each class overrides it to do its
     // own close work, then calls its base's destroy. It runs once (destroyed is set first).
     virtual void destroy();
     bool destroyed = false;
 };
+
+// The object behind the script core's: every script object is one of the object model's.
+inline ZVObject *ZVObjectFrom(ZVScriptObject *object) { return static_cast<ZVObject *>(object); }
 
 // The rows of the object property table; its owner fills them.
 extern const ZVPropertyInfo *ZVObjectPropertyTable;
@@ -398,7 +439,7 @@ void ZVObjectFreeScheduled();
 bool ZVObjectIsScheduledForDelete(ZVObject *object);
 
 // The base open and close (the count nests; resources come with the first open and go with
-// the last close). ZVObjectClose, the call through the object services, runs the virtual one.
+// the last close); each class's own is its virtual open and close.
 void ZVObjectBaseOpen(ZVObject *object);
 void ZVObjectBaseClose(ZVObject *object);
 

@@ -14,6 +14,8 @@
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/support.h"
+#include "objects/message_path.h"
+#include "objects/object_script.h"
 #include "script/stack_host.h"
 #include "objects/stack_object_services.h"
 
@@ -32,12 +34,12 @@ bool Handled(ZVExecStatus status) { return status == kZVExecStatusNormal; }
 
 ZVExecStatus SendFull(ZVObject *object, const char *message)
 {
-    return ZVObjectMessage(object, ZVNameLookupCString(message), nullptr, true, false, false);
+    return ZVObjectSend(object, ZVNameLookupCString(message), nullptr, true, false, false);
 }
 
 ZVExecStatus SendText(ZVObject *object, const char *message, ZVStringRef text)
 {
-    return ZVObjectMessageWithValue(object, ZVNameLookupCString(message), reinterpret_cast<ZVValueRef>(text));
+    return ZVObjectSendWithValue(object, ZVNameLookupCString(message), reinterpret_cast<ZVValueRef>(text));
 }
 
 ZVExecStatus SendFormatted(ZVObject *object, const char *message, const char *format, long value)
@@ -394,16 +396,16 @@ void ZVObjectBaseTimer(ZVObject *object, ZVNameRef message, ZVParameter *paramet
         if (object->opened == 0 || (object->handledbits & kZVHandledIdle) == 0 || stack == nullptr ||
             ZVTheStackHost.Get().GetCurrentTool(stack) != kZVToolBrowse)
             return;
-        if (ZVObjectMessage(object, idle, nullptr, true, false, false) == kZVExecStatusError)
+        if (ZVObjectSend(object, idle, nullptr, true, false, false) == kZVExecStatusError)
             return;
         ZVDisplayDelayMessageObject(object, idle, ZVIdleRate);
         return;
     }
-    ZVExecStatus status = ZVObjectMessage(object, message, parameters, true, false, false);
+    ZVExecStatus status = ZVObjectSend(object, message, parameters, true, false, false);
     if (status == kZVExecStatusNotHandled)
     {
         // A private handler of the name is not reached this way either.
-        ZVHandler *handler = ZVObjectFindHandler(object, kZVHandlerKindMessage, message);
+        ZVHandler *handler = object->findhandler(kZVHandlerKindMessage, message);
         if (handler != nullptr && handler->is_private)
             return;
         // The parameters go in as quoted literals, so that their text is never run as code.
@@ -426,7 +428,7 @@ void ZVObjectBaseTimer(ZVObject *object, ZVNameRef message, ZVParameter *paramet
         }
         ZVExecContextDestroy(ctxt);
         if (ok)
-            ZVObjectDoMessage(object, statement);
+            object->domessage(statement);
         ZVValueRelease(statement);
     }
 }

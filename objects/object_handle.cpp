@@ -4,9 +4,14 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "objects/script_hosts.h"
 #include "objects/stack_object_services.h"
 
 // ---- Weak handles ---------------------------------------------------------------------------------
+
+ZVObjectHandle *ZVObject::gethandle() { return ZVObjectHandleAcquire(this); }
+ZVScriptObject *ZVObjectWeakHandleHost::HandleObject(ZVObjectHandle *handle) { return ZVObjectHandleObject(handle); }
+void ZVObjectWeakHandleHost::HandleRelease(ZVObjectHandle *handle) { ZVObjectHandleDrop(handle); }
 
 ZVObjectHandle *ZVObjectHandleAcquire(ZVObject *object)
 {

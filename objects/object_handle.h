@@ -17,8 +17,8 @@ public:
     ZVObject *object = nullptr; // none once the object is gone
 };
 
-// ZVObjectGetHandle, ZVObjectHandleGetObject and ZVObjectHandleRelease are the calls of the
-// object services (script/object_services.h); these are what they run.
+// The script core gets a handle from the object (ZVObject::gethandle) and reads and releases it
+// through ZVObjectWeakHandleHost (objects/script_hosts.h); these are what they run.
 ZVObjectHandle *ZVObjectHandleAcquire(ZVObject *object);
 void ZVObjectHandleRetain(ZVObjectHandle *handle);
 void ZVObjectHandleDrop(ZVObjectHandle *handle);

@@ -140,11 +140,15 @@ bool ZVObjectBuildNameOfKind(ZVObject *object, uint32_t kind, ZVStringRef &r_tex
     return true;
 }
 
+bool ZVObject::getnameofkind(uint32_t kind, ZVStringRef &r_name) { return ZVObjectBuildNameOfKind(this, kind, r_name); }
+
 bool ZVObjectGetNameCString(ZVObject *object, char *&r_text)
 {
     ZVStringRef name = object->name != nullptr ? ZVNameGetString(object->name) : ZVEmptyString;
     return ZVStringConvertToCString(name, r_text);
 }
+
+ZVExecStatus ZVObject::sendeditscript(ZVValueRef argument) { return ZVObjectSendEditScriptMessage(this, argument); }
 
 ZVExecStatus ZVObjectSendEditScriptMessage(ZVObject *object, ZVValueRef position)
 {

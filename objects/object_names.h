@@ -4,8 +4,8 @@
 // editor use them. The caseless name test and the name setters are with the object record
 // (objects/object.h ZVObjectHasName, ZVObjectSetName).
 //
-// Name map: the script core's ZVObjectGetNameOfKind (script/object_services.h) forwards to
-// ZVObjectBuildNameOfKind; its ZVObjectSendEditScript forwards to ZVObjectSendEditScriptMessage.
+// Name map: the script core asks an object's getnameofkind (script/script_object.h), which
+// ZVObjectBuildNameOfKind answers; its sendeditscript sends ZVObjectSendEditScriptMessage.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ enum : uint32_t
     kZVObjectNameKindId = 219,
     kZVObjectNameKindShortId = 220,
     kZVObjectNameKindAbbreviatedId = 221,
-    // kZVObjectNameKindLongId = 222 is declared with the object services.
+    // kZVObjectNameKindLongId = 222 is declared with the script core's object (script/script_object.h).
 };
 
 // The text of one form, a new string the caller releases. False, with nothing made, for a form

@@ -18,6 +18,7 @@
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
+#include "objects/script_hosts.h"
 #include "objects/selection.h"
 #include "objects/stack_object_services.h"
 #include "objects/property_accessors.h"
@@ -324,7 +325,7 @@ bool ZVObjectResolveReferenceText(ZVExecContext &ctxt, ZVStringRef text, ZVObjec
             ZVExecStatus saved = ctxt.status;
             ctxt.status = kZVExecStatusNormal;
             if (ZVChunkEvalObject(chunk, ctxt, object, false) && !ZVExecContextHasError(ctxt))
-                found = object.object;
+                found = ZVObjectFrom(object.object);
             ctxt.status = saved;
         }
     }
@@ -332,6 +333,19 @@ bool ZVObjectResolveReferenceText(ZVExecContext &ctxt, ZVStringRef text, ZVObjec
     ZVErrorSuppressionCount--;
     r_object = found;
     return found != nullptr;
+}
+
+bool ZVObjectDebuggerHost::ResolveObject(ZVExecContext &ctxt, ZVStringRef text, ZVScriptObject *&r_object)
+{
+    ZVObject *found = nullptr;
+    bool resolved = ZVObjectResolveReferenceText(ctxt, text, found);
+    r_object = found;
+    return resolved;
+}
+
+ZVWindowRef ZVObjectDebuggerHost::StackWindow(ZVStack *stack)
+{
+    return stack != nullptr ? ZVTheObjectStackHost.Get().GetWindow(stack) : nullptr;
 }
 
 namespace
@@ -386,7 +400,7 @@ void SetBehavior(ZVExecContext &ctxt, void *target, ZVStringRef value)
         }
     if (ResolvedParent(object) == parent)
         return;
-    ZVStack *stack = ZVObjectGetStack(parent);
+    ZVStack *stack = parent != nullptr ? parent->getstack() : nullptr;
     uint32_t id = parent->gettype() == kZVObjectTypeStack ? 0 : parent->id;
     ZVParentScriptUse *use =
         ZVParentScriptBind(object, id, stack != nullptr ? reinterpret_cast<ZVObject *>(stack)->name : ZVEmptyName);

@@ -174,7 +174,7 @@ void ZVObjectSetVisible(ZVObject *object, uint32_t part_id, bool value, bool inv
         ZVObjectUpdateParentGroup(object);
     else
     {
-        ZVObjectNotePropertyChanged(object, 271);
+        object->notepropertychanged(271);
         if (open_control)
             ZVTheObjectRedrawHost.Get().UpdateRect(object, before);
     }

@@ -11,6 +11,7 @@
 #include "system/services.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"
+#include "objects/property_table.h"
 #include "script/debugger.h"
 #include "script/handler_call.h"
 #include "script/handler_list.h"
@@ -122,7 +123,7 @@ void PrintParseError(ZVObject *object)
     ZVErrorListGetPosition(ZVParseErrorList, line, column);
     ZVStringRef long_id = nullptr;
     char *id = nullptr;
-    if (!ZVObjectGetLongId(object, long_id) || !ZVStringConvertToCString(long_id, id))
+    if (!object->getnameofkind(kZVObjectNameKindLongId, long_id) || !ZVStringConvertToCString(long_id, id))
         id = nullptr;
     fprintf(stderr, kZVScriptParseErrorLineFormat, ZVEngineProgramName != nullptr ? ZVEngineProgramName : "", line,
             column, id != nullptr ? id : "");
@@ -174,7 +175,7 @@ bool ZVObjectParseScript(ZVObject *object, bool report, bool force)
         if (report)
         {
             ZVStringRef long_id = nullptr;
-            if (!ZVObjectGetLongId(object, long_id))
+            if (!object->getnameofkind(kZVObjectNameKindLongId, long_id))
                 long_id = nullptr;
             ZVErrorListAdd(ZVParseErrorList, 1, 0, 0, long_id);
             ZVStringRef errors = nullptr;
@@ -195,6 +196,20 @@ bool ZVObjectParseScript(ZVObject *object, bool report, bool force)
     if ((object->handledbits & kZVHandledIdle) != 0 && object->opened > 0)
         ZVTheDisplayHost.Get().DelayMessage(object, idle, ZVIdleRate);
     return true;
+}
+
+bool ZVObject::scriptparses() { return ZVObjectParseScript(this, false, false); }
+
+ZVExecStatus ZVObject::domessage(ZVStringRef statements)
+{
+    return ZVObjectRunMessage(this, statements) ? kZVExecStatusNormal : kZVExecStatusError;
+}
+
+ZVHandler *ZVObject::findhandler(uint32_t kind, ZVNameRef name)
+{
+    if (kind < kZVHandlerKindMessage || kind > kZVHandlerKindCount)
+        return nullptr;
+    return ZVObjectLookupHandler(this, ZVHandlerKind(kind), name);
 }
 
 ZVHandler *ZVObjectLookupHandler(ZVObject *object, ZVHandlerKind kind, ZVNameRef name)
@@ -302,7 +317,7 @@ void ZVObjectEvalExpression(ZVObject *object, ZVExecContext &ctxt, ZVStringRef t
 
     ZVObject *saved_target = ZVTarget;
     bool saved_lock = ZVLockErrorDialogs;
-    ZVObject *saved_object = ctxt.object;
+    ZVScriptObject *saved_object = ctxt.object;
     ZVHandlerlist *saved_list = ctxt.handler_list;
     ZVHandler *saved_handler = ctxt.handler;
     ZVTarget = object;
@@ -341,12 +356,12 @@ void ZVObjectEvalExpression(ZVObject *object, ZVExecContext &ctxt, ZVStringRef t
 
 void ZVObjectReportScriptError(ZVObject *object)
 {
-    ZVObject *error_object = ZVErrorObject != nullptr ? ZVErrorObject : object;
+    ZVObject *error_object = ZVErrorObject != nullptr ? ZVObjectFrom(ZVErrorObject) : object;
     ZVValueRef parse_text = nullptr;
     if (!ZVErrorListIsEmpty(ZVParseErrorList))
     {
         ZVStringRef long_id = nullptr;
-        if (!ZVObjectGetLongId(error_object, long_id))
+        if (error_object == nullptr || !error_object->getnameofkind(kZVObjectNameKindLongId, long_id))
             long_id = nullptr;
         ZVErrorListAdd(ZVParseErrorList, 1, 0, 0, long_id);
         ZVValueRelease(long_id);
@@ -360,7 +375,7 @@ void ZVObjectReportScriptError(ZVObject *object)
     ZVStringRef exec_text = nullptr;
     if (!ZVErrorListCopyText(ZVExecutionErrorList, exec_text))
         exec_text = nullptr;
-    ZVObject *target = ZVErrorLockObject != nullptr ? ZVErrorLockObject : ZVErrorObject;
+    ZVObject *target = ZVObjectFrom(ZVErrorLockObject != nullptr ? ZVErrorLockObject : ZVErrorObject);
     ZVTheErrorDialogQueue.Get().Queue(target, ZVNameLookupCString("errorDialog"),
                                       reinterpret_cast<ZVValueRef>(exec_text), parse_text);
     ZVValueRelease(exec_text);
@@ -423,7 +438,7 @@ bool ZVObjectSetPropertyValue(ZVObject *object, uint32_t property_id, ZVStringRe
     ZVExecValue given = {};
     ZVExecValueSetValue(given, ZVValueRetain(value != nullptr ? value : ZVEmptyString));
     // The property path takes the value over, as for every set.
-    ZVObjectSetProperty(object, ctxt, 0, property_id, nullptr, false, given);
+    ZVObjectWriteProperty(object, ctxt, 0, property_id, nullptr, false, given);
     bool done = !ZVExecStatusIsError(ctxt.status);
     ZVExecContextDestroy(ctxt);
     return done;

@@ -9,6 +9,7 @@
 
 #include "foundation/foundation.h"
 #include "objects/object.h"
+#include "objects/script_hosts.h"
 #include "script/handler_list.h"
 #include "script/stack_host.h"
 #include "objects/stack_object_services.h"
@@ -252,6 +253,13 @@ void ZVParentScriptMarkBlocked(ZVParentScript *entry) { entry->blocked = true; }
 bool ZVParentScriptIsBlocked(ZVParentScript *entry) { return entry->blocked; }
 uint32_t ZVParentScriptGetObjectId(ZVParentScript *entry) { return entry->object_id; }
 ZVNameRef ZVParentScriptGetStackName(ZVParentScript *entry) { return entry->stack_name; }
+ZVParentScript *ZVObjectParentScriptHost::UseEntry(ZVParentScriptUse *use) { return ZVParentScriptUseEntry(use); }
+ZVScriptObject *ZVObjectParentScriptHost::EntryObject(ZVParentScript *entry) { return ZVParentScriptObject(entry); }
+ZVVariable *ZVObjectParentScriptHost::UseLocal(ZVParentScriptUse *use, uint32_t index)
+{
+    return ZVParentScriptUseGetVariable(use, index);
+}
+
 ZVParentScript *ZVParentScriptUseEntry(ZVParentScriptUse *use) { return use != nullptr ? use->entry : nullptr; }
 ZVObject *ZVParentScriptObject(ZVParentScript *entry) { return entry != nullptr ? entry->object : nullptr; }
 ZVParentScriptUse *ZVParentScriptUseGetSuperUse(ZVParentScriptUse *use) { return use->super_use; }
@@ -371,6 +379,13 @@ void ZVParentScriptReleaseStack(ZVStack *stack)
                 DropEntryVariables(entry);
             }
 }
+
+void ZVObject::remapparentscriptlocals(const int32_t *map, uint32_t map_count, ZVVariable **initial_values,
+                                       uint32_t new_count)
+{
+    ZVParentScriptRemapVariables(this, map, map_count, initial_values, new_count);
+}
+void ZVObject::resetparentscriptlocals() { ZVParentScriptDropVariables(this); }
 
 void ZVParentScriptDropVariables(ZVObject *object)
 {

@@ -48,7 +48,7 @@ void ZVParentScriptMarkBlocked(ZVParentScript *entry);
 bool ZVParentScriptIsBlocked(ZVParentScript *entry);
 uint32_t ZVParentScriptGetObjectId(ZVParentScript *entry);
 ZVNameRef ZVParentScriptGetStackName(ZVParentScript *entry);
-// ZVParentScriptUseGetParent and ZVParentScriptGetObject are the object services' calls.
+// What the script core asks through ZVObjectParentScriptHost (objects/script_hosts.h).
 ZVParentScript *ZVParentScriptUseEntry(ZVParentScriptUse *use);
 ZVObject *ZVParentScriptObject(ZVParentScript *entry);
 ZVParentScriptUse *ZVParentScriptUseGetSuperUse(ZVParentScriptUse *use);

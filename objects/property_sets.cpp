@@ -156,11 +156,7 @@ ZVIOStatus ZVPropSetReadValue(ZVObjectPropertySet *set, ZVStreamHandle *stream)
 
 // ---- The object's list ------------------------------------------------------------------------------
 
-// The script core's ZVObjectGetCurrentPropSetName reaches this through the object services.
-static ZVNameRef CurrentPropSetName(ZVObject *object)
-{
-    return object->propsets != nullptr ? object->propsets->name : ZVEmptyName;
-}
+ZVNameRef ZVObject::getcurrentpropsetname() { return propsets != nullptr ? propsets->name : ZVEmptyName; }
 
 bool ZVObjectFindPropSet(ZVObject *object, ZVNameRef name, bool empty_is_current, ZVObjectPropertySet *&r_set)
 {
@@ -267,13 +263,6 @@ bool ZVPropertySetStore::Store(ZVObject *object, ZVExecContext &ctxt, ZVNameRef 
     if (!done && !ZVExecContextHasError(ctxt))
         ctxt.status = kZVExecStatusError;
     return done;
-}
-
-void ZVPropSetsInstallHooks()
-{
-    ZVObjectServices services = ZVObjectServicesGet();
-    services.get_current_prop_set_name = CurrentPropSetName;
-    ZVObjectServicesInstall(&services);
 }
 
 // ---- The legacy file-stream array form ----------------------------------------------------------

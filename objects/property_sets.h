@@ -27,8 +27,8 @@ constexpr uint8_t kZVPropSetTag = 24;
 
 // ---- Object operations ----------------------------------------------------------------------------
 
-// The first set's name, or the empty name (borrowed): ZVObjectGetCurrentPropSetName of the
-// script core (script/object_services.h), answered once ZVPropSetsInstallHooks ran.
+// The current set's name is the object's to give (getcurrentpropsetname): the first set's name,
+// or the empty name (borrowed).
 // With empty_is_current and an empty name, the first set (false when there is none); else the
 // set of that name (compared without regard to case).
 bool ZVObjectFindPropSet(ZVObject *object, ZVNameRef name, bool empty_is_current, ZVObjectPropertySet *&r_set);
@@ -73,9 +73,6 @@ bool ZVPropSetFetch(ZVObjectPropertySet *set, ZVExecContext &ctxt, ZVNameRef key
 bool ZVPropSetStore(ZVObjectPropertySet *set, ZVExecContext &ctxt, ZVNameRef key, ZVValueRef value);
 // Reads a value tree and makes it the set's array (a value that is no array fails).
 ZVIOStatus ZVPropSetReadValue(ZVObjectPropertySet *set, ZVStreamHandle *stream);
-
-// Fills the script core's entry for the current set's name.
-void ZVPropSetsInstallHooks();
 
 // The objects' property sets as the store of custom properties (objects/property_table.h).
 class ZVPropertySetStore final : public ZVCustomPropertyStore

@@ -526,38 +526,32 @@ bool ZVObjectWriteCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRe
     return done;
 }
 
-// ---- Services -------------------------------------------------------------------------------
+// ---- The script core's calls ---------------------------------------------------------------
 
-namespace
+bool ZVObject::getproperty(ZVExecContext &ctxt, uint32_t part_id, uint32_t property_id, ZVNameRef index,
+                           bool effective, ZVExecValue &r_value)
 {
-bool GetProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part_id, uint32_t property, ZVNameRef index,
-                 bool effective, ZVExecValue &r_value)
-{
-    return ZVObjectReadProperty(object, ctxt, part_id, property, index, effective, r_value);
+    return ZVObjectReadProperty(this, ctxt, part_id, property_id, index, effective, r_value);
 }
-bool SetProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part_id, uint32_t property, ZVNameRef index,
-                 bool effective, ZVExecValue &x_value)
-{
-    return ZVObjectWriteProperty(object, ctxt, part_id, property, index, effective, x_value);
-}
-bool GetNameOfKind(ZVObject *object, uint32_t kind, ZVStringRef &r_name)
-{
-    return object != nullptr && ZVObjectBuildNameOfKind(object, kind, r_name);
-}
-ZVExecStatus SendEditScript(ZVObject *object, ZVValueRef argument)
-{
-    return ZVObjectSendEditScriptMessage(object, argument);
-}
-} // namespace
 
-void ZVPropertyServicesFill(ZVObjectServices &x_table)
+bool ZVObject::setproperty(ZVExecContext &ctxt, uint32_t part_id, uint32_t property_id, ZVNameRef index,
+                           bool effective, ZVExecValue &value)
+{
+    return ZVObjectWriteProperty(this, ctxt, part_id, property_id, index, effective, value);
+}
+
+bool ZVObject::sendgetprop(ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key, ZVExecValue &r_value)
+{
+    return ZVObjectReadCustomProperty(this, ctxt, set_name, key, r_value);
+}
+
+bool ZVObject::sendsetprop(ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key, ZVExecValue &value)
+{
+    return ZVObjectWriteCustomProperty(this, ctxt, set_name, key, value);
+}
+
+void ZVObjectPropertyRowsInstall()
 {
     ZVObjectPropertyTable = ZVObjectPropertyTableHeader.rows;
     ZVObjectPropertyTableCount = ZVObjectPropertyTableHeader.count;
-    x_table.get_property = GetProperty;
-    x_table.set_property = SetProperty;
-    x_table.send_get_prop = ZVObjectReadCustomProperty;
-    x_table.send_set_prop = ZVObjectWriteCustomProperty;
-    x_table.get_name_of_kind = GetNameOfKind;
-    x_table.send_edit_script = SendEditScript;
 }

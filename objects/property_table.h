@@ -5,10 +5,10 @@
 // the row's accessor through the value conversions of its type code; custom properties go as
 // getProp and setProp messages and fall back to the object's stored custom property sets.
 //
-// Name map: the script core's forwarders (script/object_services.h) keep the names
-// ZVObjectGetProperty, ZVObjectSetProperty, ZVObjectSendGetProp and ZVObjectSendSetProp; the
-// object model's bodies that the services reach are ZVObjectReadProperty,
-// ZVObjectWriteProperty, ZVObjectReadCustomProperty and ZVObjectWriteCustomProperty.
+// Name map: the script core asks an object's getproperty, setproperty, sendgetprop and
+// sendsetprop (script/script_object.h); the object model's bodies behind them are
+// ZVObjectReadProperty, ZVObjectWriteProperty, ZVObjectReadCustomProperty and
+// ZVObjectWriteCustomProperty.
 #pragma once
 
 #include <cstdint>
@@ -137,5 +137,5 @@ bool ZVObjectReadCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRef
 bool ZVObjectWriteCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef property,
                                  ZVExecValue &value);
 
-// Fills the object services' property entries (get/set property, getProp/setProp, names).
-void ZVPropertyServicesFill(ZVObjectServices &x_table);
+// Points the object property table at its rows (engine open; until then objects have no rows).
+void ZVObjectPropertyRowsInstall();

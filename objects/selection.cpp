@@ -6,9 +6,12 @@
 
 #include "foundation/foundation.h"
 #include "system/settings.h"
+#include "objects/message_path.h"
+#include "objects/object_handle.h"
 #include "objects/object_names.h"
 #include "objects/object_pickle.h"
 #include "objects/property_redraw.h"
+#include "objects/script_hosts.h"
 #include "objects/stack_object_services.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
@@ -46,7 +49,7 @@ bool IsControl(ZVObject *object) { return object->gettype() > kZVObjectTypeCard;
 void Notify(ZVObject *object)
 {
     if (object != nullptr)
-        ZVObjectMessage(object, ZVNameLookupCString("selectedObjectChanged"), nullptr, true, false, false);
+        ZVObjectSend(object, ZVNameLookupCString("selectedObjectChanged"), nullptr, true, false, false);
 }
 
 // Destroying a node deselects its object unless its reference was cleared.
@@ -219,7 +222,7 @@ bool ZVUndolistPush(ZVObject *object, ZVUndoData *data)
     record->object = object;
     record->data = data;
     ZVDLListAppendTo(record, s_undolist);
-    ZVObjectMessage(object, ZVNameLookupCString("undoChanged"), nullptr, true, false, false);
+    ZVObjectSend(object, ZVNameLookupCString("undoChanged"), nullptr, true, false, false);
     return true;
 }
 
@@ -361,6 +364,8 @@ void ZVSellistMoveToFront(ZVObject *object)
 }
 
 void ZVSellistClearSilently() { SellistClear(false); }
+void ZVSellistClear(bool notify) { SellistClear(notify); }
+void ZVUndolistClear() { UndolistClear(); }
 void ZVSellistSetKeep(bool keep) { s_sellist.keep = keep; }
 
 bool ZVSellistDeleteSelected()
@@ -514,13 +519,13 @@ ZVObject *ZVSellistDuplicate(ZVObject *object)
     }
     Snapshot(objects, count);
     for (uint32_t i = 0; i < count; i++)
-        handles[i] = ZVObjectGetHandle(objects[i]);
+        handles[i] = ZVObjectHandleAcquire(objects[i]);
     SellistClear(false);
     UndolistClear();
     ZVObjectHandle *wanted = nullptr;
     for (uint32_t i = 0; i < count; i++)
     {
-        ZVObject *source = ZVObjectHandleGetObject(handles[i]);
+        ZVObject *source = ZVObjectHandleObject(handles[i]);
         if (source == nullptr)
             continue;
         ZVObject *copy = ZVTheSelectionControlHost.Get().CopyControl(source);
@@ -530,14 +535,14 @@ ZVObject *ZVSellistDuplicate(ZVObject *object)
         source->deselect();
         ZVSellistSelect(copy, false);
         if (source == object && wanted == nullptr)
-            wanted = ZVObjectGetHandle(copy);
+            wanted = ZVObjectHandleAcquire(copy);
     }
     for (uint32_t i = 0; i < count; i++)
-        ZVObjectHandleRelease(handles[i]);
+        ZVObjectHandleDrop(handles[i]);
     ZVMemoryDeleteArray(handles);
     ZVMemoryDeleteArray(objects);
-    ZVObject *copy = wanted != nullptr ? ZVObjectHandleGetObject(wanted) : nullptr;
-    ZVObjectHandleRelease(wanted);
+    ZVObject *copy = wanted != nullptr ? ZVObjectHandleObject(wanted) : nullptr;
+    ZVObjectHandleDrop(wanted);
     if (copy != nullptr)
         Notify(copy);
     return copy;
@@ -657,16 +662,11 @@ bool ZVSellistGetLongIds(ZVStringRef &r_text)
     return true;
 }
 
-// ---- Installation ------------------------------------------------------------------------------
+// ---- The script core's selection host ----------------------------------------------------------
 
-void ZVSelectionInstall()
-{
-    ZVObjectServices services = ZVObjectServicesGet();
-    services.sellist_clear = SellistClear;
-    services.sellist_redraw = SellistRedraw;
-    services.undolist_clear = UndolistClear;
-    ZVObjectServicesInstall(&services);
-}
+void ZVObjectSelectionHost::ClearSelection(bool send_message) { SellistClear(send_message); }
+void ZVObjectSelectionHost::RedrawSelection() { SellistRedraw(); }
+void ZVObjectSelectionHost::ClearUndo() { UndolistClear(); }
 
 void ZVSelectionFinalize()
 {

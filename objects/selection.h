@@ -2,8 +2,8 @@
 // objects' select and deselect operations and tells scripts with "selectedObjectChanged";
 // deleting and moving the selection leave undo records that the undo list plays back through the
 // objects' undo operation ("undoChanged" tells the object a record was pushed). Copy and cut
-// pickle the selection onto the clipboard. ZVSellistClear and ZVUndolistClear are the script
-// core's calls (script/object_services.h); ZVSelectionInstall fills them.
+// pickle the selection onto the clipboard. The script core reaches them through
+// ZVObjectSelectionHost (objects/script_hosts.h).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,7 @@ ZVUndoData *ZVUndolistFirstData();
 uint32_t ZVUndolistCount();
 // Plays every record back and keeps them in reverse order; false when the list is empty.
 bool ZVUndolistUndo();
+void ZVUndolistClear();
 
 // ---- The selection ------------------------------------------------------------------------------
 
@@ -61,6 +62,8 @@ void ZVSellistSelectOnly(ZVObject *object);
 void ZVSellistRemove(ZVObject *object, bool notify);
 void ZVSellistMoveToFront(ZVObject *object);
 void ZVSellistClearSilently();
+// With notify, the objects that leave the selection are told ("selectedObjectChanged").
+void ZVSellistClear(bool notify);
 // While kept, clearing the selection does nothing.
 void ZVSellistSetKeep(bool keep);
 bool ZVSellistDeleteSelected();
@@ -132,7 +135,5 @@ protected:
 };
 extern ZVWired<ZVSelectionClipboardHost> ZVTheSelectionClipboardHost;
 
-// Fills the script core's selection and undo calls.
-void ZVSelectionInstall();
 // Empties both lists (engine close).
 void ZVSelectionFinalize();

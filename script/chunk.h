@@ -10,7 +10,7 @@
 #include "script/expression.h"
 #include "script/text_chunks.h"
 
-class ZVObject;
+class ZVScriptObject;
 class ZVVariableReference;
 
 // How a part names its object or text.
@@ -128,7 +128,7 @@ public:
     ZVChunkPart *text[kZVChunkSlotCount] = {};
     ZVExpression *source = nullptr;    // owned: the expression root, or the chunk after "owner of"
     ZVVariableReference *variable = nullptr; // owned
-    ZVObject *object = nullptr;        // whose script was parsed (for me); not owned
+    ZVScriptObject *object = nullptr;        // whose script was parsed (for me); not owned
     ZVChunkKind kind = kZVChunkKindObject;
     uint32_t function = 0;
     uint8_t flags = 0;

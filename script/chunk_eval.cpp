@@ -1,5 +1,5 @@
-// Running chunk expressions: the object part is resolved through the object model's lookups
-// (a table the object model fills), the text parts narrow one marked range level by level from
+// Running chunk expressions: the object part is resolved through the stacks' lookups
+// (ZVChunkLookupHost) and the objects themselves, the text parts narrow one marked range level by level from
 // coarse to fine, and stores, deletes, property accesses and counts act on the result.
 #include "script/chunk_eval.h"
 
@@ -23,16 +23,8 @@
 #include "script/variable.h"
 #include "script/stack_host.h"
 
-// ---- The object model's lookups ---------------------------------------------------------------
-
-static ZVChunkObjectServices s_services = {};
-
-void ZVChunkObjectServicesInstall(const ZVChunkObjectServices *services)
-{
-    s_services = services != nullptr ? *services : ZVChunkObjectServices{};
-}
-
-const ZVChunkObjectServices &ZVChunkObjectServicesGet() { return s_services; }
+ZVWired<ZVChunkLookupHost> ZVTheChunkLookupHost("the chunk lookup host");
+ZVWired<ZVChunkRootHost> ZVTheChunkRootHost("the chunk root host");
 
 void ZVObjectChunkDestroy(ZVObjectChunk &chunk)
 {
@@ -64,29 +56,29 @@ bool IsControlType(ZVObjectType type)
 
 // One object part: by ordinal, id or name, failing with the code when the form or value does
 // not fit or the lookup finds nothing.
-bool ApplyPart(ZVExecContext &ctxt, ZVChunk *chunk, ZVChunkPart *part, ZVObject *&x_object, uint32_t &x_part,
+bool ApplyPart(ZVExecContext &ctxt, ZVChunk *chunk, ZVChunkPart *part, ZVScriptObject *&x_object, uint32_t &x_part,
                int32_t code, bool whole_stack)
 {
     bool marked = (chunk->flags & kZVChunkFlagMarked) != 0;
     bool found = false;
     if (ZVChunkFormIsOrdinal(part->form))
-        found = s_services.object_by_ordinal != nullptr &&
-                s_services.object_by_ordinal(ctxt, x_object, x_part, part->type, part->qualifier, part->form, marked);
+        found = ZVTheChunkLookupHost.Get().ObjectByOrdinal(ctxt, x_object, x_part, part->type, part->qualifier,
+                                                          part->form, marked);
     else if (part->form == kZVChunkFormId)
     {
         uint32_t id;
         if (!ZVExecContextEvalExprKind8(ctxt, part->start, code, id))
             return false;
-        found = s_services.object_by_id != nullptr &&
-                s_services.object_by_id(ctxt, x_object, x_part, part->type, part->qualifier, id, whole_stack);
+        found = ZVTheChunkLookupHost.Get().ObjectById(ctxt, x_object, x_part, part->type, part->qualifier, id,
+                                                     whole_stack);
     }
     else if (part->form == kZVChunkFormExpression)
     {
         ZVNameRef name;
         if (!ZVExecContextEvalExprKind4(ctxt, part->start, code, name))
             return false;
-        found = s_services.object_by_name != nullptr &&
-                s_services.object_by_name(ctxt, x_object, x_part, part->type, part->qualifier, name, marked);
+        found = ZVTheChunkLookupHost.Get().ObjectByName(ctxt, x_object, x_part, part->type, part->qualifier, name,
+                                                       marked);
         ZVValueRelease(name);
     }
     if (!found)
@@ -97,7 +89,7 @@ bool ApplyPart(ZVExecContext &ctxt, ZVChunk *chunk, ZVChunkPart *part, ZVObject 
     return true;
 }
 
-bool ApplyStackPart(ZVExecContext &ctxt, ZVChunkPart *part, ZVObject *&x_object, uint32_t &x_part)
+bool ApplyStackPart(ZVExecContext &ctxt, ZVChunkPart *part, ZVScriptObject *&x_object, uint32_t &x_part)
 {
     if (part->form == kZVChunkTypeThis)
         return true;
@@ -107,14 +99,14 @@ bool ApplyStackPart(ZVExecContext &ctxt, ZVChunkPart *part, ZVObject *&x_object,
         uint32_t id;
         if (!ZVExecContextEvalExprKind8(ctxt, part->start, 72, id))
             return false;
-        found = s_services.stack_by_id != nullptr && s_services.stack_by_id(ctxt, x_object, x_part, id);
+        found = ZVTheChunkLookupHost.Get().StackById(ctxt, x_object, x_part, id);
     }
     else if (part->form == kZVChunkFormExpression)
     {
         ZVNameRef name;
         if (!ZVExecContextEvalExprKind4(ctxt, part->start, 72, name))
             return false;
-        found = s_services.stack_by_name != nullptr && s_services.stack_by_name(ctxt, x_object, x_part, name);
+        found = ZVTheChunkLookupHost.Get().StackByName(ctxt, x_object, x_part, name);
         ZVValueRelease(name);
     }
     if (!found)
@@ -138,7 +130,7 @@ void TakeTextParts(ZVChunk *chunk, ZVChunk *from)
 }
 
 // A variable or expression root whose value describes a chunk ("field 1", "line 2 of button 3").
-bool ResolveValueRoot(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, uint32_t &r_part)
+bool ResolveValueRoot(ZVChunk *chunk, ZVExecContext &ctxt, ZVScriptObject *&r_object, uint32_t &r_part)
 {
     ZVExpression *root = chunk->kind == kZVChunkKindVariable ? static_cast<ZVExpression *>(chunk->variable)
                                                              : chunk->source;
@@ -185,7 +177,7 @@ bool ResolveValueRoot(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, 
 void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &r_object, bool read_values)
 {
     r_object = ZVChunkObject();
-    ZVObject *object = nullptr;
+    ZVScriptObject *object = nullptr;
     uint32_t part = 0;
     switch (chunk->kind)
     {
@@ -199,7 +191,7 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
             ZVExecContextLegacyThrow(ctxt, 72);
             return;
         }
-        object = reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        object = ZVTheChunkLookupHost.Get().DefaultStack();
         // A reference that names its stack finds it without a default stack.
         if (object == nullptr && (chunk->stacks == nullptr || chunk->stacks->form == kZVChunkTypeThis))
         {
@@ -221,8 +213,7 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
     case kZVChunkKindOwner: {
         ZVChunkObject inner;
         ZVChunkEvalObjectChunk(static_cast<ZVChunk *>(chunk->source), ctxt, inner, true);
-        if (inner.object == nullptr || s_services.owner == nullptr ||
-            !s_services.owner(ctxt, inner.object, inner.part_id, object, part))
+        if (inner.object == nullptr || !inner.object->getowner(inner.part_id, object, part))
         {
             ZVExecContextLegacyThrow(ctxt, 69);
             return;
@@ -230,8 +221,7 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
         break;
     }
     default:
-        if (s_services.root_object == nullptr ||
-            !s_services.root_object(ctxt, chunk->kind, chunk->function, object, part))
+        if (!ZVTheChunkRootHost.Get().RootObject(ctxt, chunk->kind, chunk->function, object, part))
             object = nullptr;
         break;
     }
@@ -242,7 +232,7 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
             ZVExecContextLegacyThrow(ctxt, 92);
             return;
         }
-        ZVObjectType type = ZVObjectGetType(object);
+        ZVObjectType type = object->gettype();
         if (IsControlType(type))
         {
             // A control is the answer itself; the object parts are not applied.
@@ -255,9 +245,8 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
     bool stack_given = chunk->stacks != nullptr;
     if (chunk->stacks != nullptr)
     {
-        ZVStack *stack = object != nullptr ? ZVObjectGetStack(object) : nullptr;
-        if (stack != nullptr)
-            object = reinterpret_cast<ZVObject *>(stack);
+        if (ZVScriptObject *stack = object != nullptr ? ZVTheChunkLookupHost.Get().StackOf(object) : nullptr)
+            object = stack;
         for (ZVChunkPart *p = chunk->stacks; p != nullptr; p = p->next)
             if (!ApplyStackPart(ctxt, p, object, part))
                 return;
@@ -265,9 +254,8 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
     if (chunk->controls != nullptr &&
         (chunk->controls->type == kZVChunkTypeAudioClip || chunk->controls->type == kZVChunkTypeVideoClip))
     {
-        ZVStack *stack = ZVObjectGetStack(object);
-        if (stack != nullptr)
-            object = reinterpret_cast<ZVObject *>(stack);
+        if (ZVScriptObject *stack = object != nullptr ? ZVTheChunkLookupHost.Get().StackOf(object) : nullptr)
+            object = stack;
         if (ApplyPart(ctxt, chunk, chunk->controls, object, part, 69, true))
         {
             r_object.object = object;
@@ -282,16 +270,16 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
         if (!ApplyPart(ctxt, chunk, chunk->card, object, part, 63, false))
             return;
     }
-    else if ((chunk->groups != nullptr || chunk->controls != nullptr) &&
-             ZVObjectGetType(object) == kZVObjectTypeStack)
+    else if ((chunk->groups != nullptr || chunk->controls != nullptr) && object != nullptr &&
+             object->gettype() == kZVObjectTypeStack)
     {
-        ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(reinterpret_cast<ZVStack *>(object));
+        ZVScriptObject *card = ZVTheChunkLookupHost.Get().CurrentCard(object);
         if (card == nullptr)
         {
             ZVExecContextLegacyThrow(ctxt, 63);
             return;
         }
-        object = reinterpret_cast<ZVObject *>(card);
+        object = card;
     }
     bool whole_stack = stack_given && chunk->card == nullptr;
     for (ZVChunkPart *p = chunk->groups; p != nullptr; p = p->next)
@@ -317,7 +305,7 @@ bool ZVChunkEvalObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &r_obj
     return true;
 }
 
-bool ZVChunkEvalObjectWithPart(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, uint32_t &r_part,
+bool ZVChunkEvalObjectWithPart(ZVChunk *chunk, ZVExecContext &ctxt, ZVScriptObject *&r_object, uint32_t &r_part,
                                bool read_values)
 {
     ZVChunkObject object;
@@ -506,12 +494,11 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
 
 // A text chunk of a function that names a field is taken of the part of the text the function
 // names, not of the whole text.
-static void NarrowToFunction(ZVChunk *chunk, ZVObject *object, ZVMarkedText &x_mark)
+static void NarrowToFunction(ZVChunk *chunk, ZVScriptObject *object, ZVMarkedText &x_mark)
 {
     int32_t start, finish;
-    if (chunk->kind != kZVChunkKindTextFunction || s_services.text_range_of_function == nullptr ||
-        ZVValueGetTypeCode(x_mark.value) != kZVValueTypeCodeString ||
-        !s_services.text_range_of_function(object, chunk->function, start, finish))
+    if (chunk->kind != kZVChunkKindTextFunction || ZVValueGetTypeCode(x_mark.value) != kZVValueTypeCodeString ||
+        !object->gettextrangeoffunction(chunk->function, start, finish))
         return;
     x_mark.start = start < x_mark.start ? x_mark.start : start > x_mark.finish ? x_mark.finish : start;
     x_mark.finish = finish < x_mark.start ? x_mark.start : finish > x_mark.finish ? x_mark.finish : finish;
@@ -536,7 +523,7 @@ bool ZVChunkMarkObject(ZVChunk *chunk, ZVExecContext &ctxt, bool remove, bool st
         return true;
     }
     ZVValueRef text = nullptr;
-    if (s_services.get_text == nullptr || !s_services.get_text(ctxt, object.object, object.part_id, text))
+    if (!object.object->getchunktext(ctxt, object.part_id, text))
     {
         ZVExecContextLegacyThrow(ctxt, 83);
         return false;
@@ -770,7 +757,7 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             ZVChunkObject owner;
             ZVChunkEvalObjectChunk(this, ctxt, owner, true);
             ZVStringRef name;
-            if (owner.object == nullptr || !ZVObjectGetNameOfKind(owner.object, 0, name))
+            if (owner.object == nullptr || !owner.object->getnameofkind(0, name))
             {
                 ZVExecContextLegacyThrow(ctxt, 69);
                 return;
@@ -817,8 +804,7 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     {
         ZVChunkObject object;
         ZVChunkEvalObjectChunk(this, ctxt, object, true);
-        if (object.object == nullptr || s_services.get_text == nullptr ||
-            !s_services.get_text(ctxt, object.object, object.part_id, whole))
+        if (object.object == nullptr || !object.object->getchunktext(ctxt, object.part_id, whole))
         {
             ZVExecContextLegacyThrow(ctxt, 77);
             return;
@@ -1026,7 +1012,7 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
     ZVObjectChunk marked;
     if (!ZVChunkMarkObject(chunk, ctxt, remove, !remove, marked))
         return false;
-    ZVObjectType type = ZVObjectGetType(marked.object);
+    ZVObjectType type = marked.object->gettype();
     bool ok = false;
     if (unicode && type != kZVObjectTypeField)
         ZVExecContextLegacyThrow(ctxt, 766);
@@ -1053,9 +1039,8 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
                 ok = Splice(ctxt, marked.mark, reinterpret_cast<ZVValueRef>(text), remove ? kZVPutModeInto : mode,
                             whole);
                 if (ok)
-                    ok = s_services.put_text != nullptr &&
-                         s_services.put_text(ctxt, marked.object, marked.part_id,
-                                             reinterpret_cast<ZVStringRef>(whole), 0, 2147483647);
+                    ok = marked.object->putchunktext(ctxt, marked.part_id, reinterpret_cast<ZVStringRef>(whole), 0,
+                                                     2147483647);
             }
             else
             {
@@ -1081,8 +1066,7 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
                     else if (mode == kZVPutModeAfter)
                         start = finish;
                 }
-                ok = ok && s_services.put_text != nullptr &&
-                     s_services.put_text(ctxt, marked.object, marked.part_id, piece, start, finish);
+                ok = ok && marked.object->putchunktext(ctxt, marked.part_id, piece, start, finish);
                 ZVValueRelease(piece);
             }
             if (!ok && !ZVExecContextHasError(ctxt))
@@ -1140,18 +1124,16 @@ bool ZVChunkGetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, 
         return false;
     bool ok;
     if (marked.chunk_type == kZVChunkTypeNone)
-        ok = ZVObjectGetProperty(marked.object, ctxt, marked.part_id, property, index, effective, r_value);
+        ok = marked.object->getproperty(ctxt, marked.part_id, property, index, effective, r_value);
     else
     {
-        ZVObjectType type = ZVObjectGetType(marked.object);
+        ZVObjectType type = marked.object->gettype();
         ok = false;
         if (type != kZVObjectTypeField && type != kZVObjectTypeButton)
             ThrowAtChunk(chunk, ctxt, 65);
-        else if (s_services.get_text_property == nullptr)
-            ThrowAtChunk(chunk, ctxt, kZVExecErrorPropertyNotFound);
         else
-            ok = s_services.get_text_property(ctxt, marked, property, index, effective, ZVChunkIsWholeLine(chunk),
-                                              r_value);
+            ok = marked.object->getchunkproperty(ctxt, marked, property, index, effective, ZVChunkIsWholeLine(chunk),
+                                                 r_value);
     }
     ZVObjectChunkDestroy(marked);
     return ok && !ZVExecContextHasError(ctxt);
@@ -1169,25 +1151,23 @@ bool ZVChunkSetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, 
     bool ok;
     if (marked.chunk_type == kZVChunkTypeNone)
     {
-        ok = ZVObjectSetProperty(marked.object, ctxt, marked.part_id, property, index, effective, x_value);
+        ok = marked.object->setproperty(ctxt, marked.part_id, property, index, effective, x_value);
         if (ok && !ZVExecContextHasError(ctxt))
-            ZVObjectNotePropertyChanged(marked.object, property);
+            marked.object->notepropertychanged(property);
     }
     else
     {
-        ZVObjectType type = ZVObjectGetType(marked.object);
+        ZVObjectType type = marked.object->gettype();
         ok = false;
         if (type != kZVObjectTypeField && type != kZVObjectTypeButton)
             ThrowAtChunk(chunk, ctxt, 65);
-        else if (s_services.set_text_property == nullptr)
-            ThrowAtChunk(chunk, ctxt, kZVExecErrorPropertyCannotSet);
         else
         {
             // The setter takes the value over on every path.
-            ok = s_services.set_text_property(ctxt, marked, property, index, effective, ZVChunkIsWholeLine(chunk),
-                                              x_value);
+            ok = marked.object->setchunkproperty(ctxt, marked, property, index, effective, ZVChunkIsWholeLine(chunk),
+                                                 x_value);
             if (ok && !ZVExecContextHasError(ctxt))
-                ZVObjectNotePropertyChanged(marked.object, property);
+                marked.object->notepropertychanged(property);
             x_value = ZVExecValue();
             x_value.type = kZVExecValueTagNone;
         }
@@ -1197,7 +1177,7 @@ bool ZVChunkSetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, 
     return ok && !ZVExecContextHasError(ctxt);
 }
 
-bool ZVChunkGetCustomPropertyTarget(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, uint32_t &r_part)
+bool ZVChunkGetCustomPropertyTarget(ZVChunk *chunk, ZVExecContext &ctxt, ZVScriptObject *&r_object, uint32_t &r_part)
 {
     if (!ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true))
     {
@@ -1221,7 +1201,7 @@ bool ZVChunkCount(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkType type, int32_t
     {
         ZVChunkObject resolved;
         ZVChunkEvalObjectChunk(chunk, ctxt, resolved, true);
-        ZVObject *object = resolved.object;
+        ZVScriptObject *object = resolved.object;
         if (object == nullptr)
         {
             // Only a chunk that names no container at all counts in the default stack; a named
@@ -1234,7 +1214,7 @@ bool ZVChunkCount(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkType type, int32_t
                     ZVExecContextLegacyThrow(ctxt, 77);
                 return false;
             }
-            object = reinterpret_cast<ZVObject *>(ZVDefaultStack);
+            object = ZVTheChunkLookupHost.Get().DefaultStack();
             if (object == nullptr)
             {
                 ZVExecContextLegacyThrow(ctxt, 91);
@@ -1243,38 +1223,12 @@ bool ZVChunkCount(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkType type, int32_t
             if (type != kZVChunkTypeMarked && type != kZVChunkTypeCard && type != kZVChunkTypeBackground &&
                 type != kZVChunkTypeStack && type != kZVChunkTypeAudioClip && type != kZVChunkTypeVideoClip)
             {
-                ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(reinterpret_cast<ZVStack *>(object));
-                if (card != nullptr)
-                    object = reinterpret_cast<ZVObject *>(card);
+                if (ZVScriptObject *card = ZVTheChunkLookupHost.Get().CurrentCard(object))
+                    object = card;
             }
         }
         ZVExecContextSetStatus(ctxt, kZVExecStatusNormal);
-        ZVObjectType object_type = ZVObjectGetType(object);
-        if (type == kZVChunkTypeMarked)
-        {
-            ZVStack *stack = ZVObjectGetStack(object);
-            if (object_type == kZVObjectTypeGroup)
-                ZVTheStackHost.Get().GroupCountChildren(object, kZVChunkTypeCard, nullptr, r_count);
-            else if (stack != nullptr)
-            {
-                ZVTheStackHost.Get().SetMarkedFilter(stack);
-                ZVTheStackHost.Get().CountChildren(stack, kZVChunkTypeCard, 0, nullptr, r_count);
-                ZVTheStackHost.Get().ClearMarkedFilter(stack);
-            }
-        }
-        else if (object_type == kZVObjectTypeStack)
-            ZVTheStackHost.Get().CountChildren(reinterpret_cast<ZVStack *>(object), uint32_t(type), uint32_t(qualifier),
-                                               nullptr, r_count);
-        else if (object_type == kZVObjectTypeCard)
-            ZVTheStackHost.Get().CardCountObjects(reinterpret_cast<ZVCard *>(object), uint32_t(type),
-                                                  uint32_t(qualifier), nullptr, r_count, true);
-        else if (object_type == kZVObjectTypeGroup)
-        {
-            ZVTheStackHost.Get().GroupCountChildren(object, uint32_t(type), nullptr, r_count);
-            // A group does not count itself among its groups or controls.
-            if ((type == kZVChunkTypeGroup || type == kZVChunkTypeControl) && r_count > 0)
-                r_count--;
-        }
+        ZVTheChunkLookupHost.Get().CountObjects(object, type, qualifier, r_count);
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include "script/handler_call.h"
 #include "script/name_constants.h"
 #include "script/number_format.h"
+#include "script/object_hosts.h"
 #include "script/parameter.h"
 #include "script/utilities.h"
 #include "script/variable.h"
@@ -23,17 +24,14 @@ bool ZVDebugSendingTraceError = false;
 ZVWindowRef ZVDebugWindow = nullptr;
 bool ZVDebugRecursionGuard = true;
 ZVBreakpoint *ZVBreakpointTable = nullptr;
+ZVWired<ZVDebuggerHost> ZVTheDebuggerHost("the debugger host");
 
 namespace
 {
 
-bool DefaultResolveObject(ZVExecContext &, ZVStringRef, ZVObject *&) { return false; }
-
-ZVDebuggerServices s_services = {DefaultResolveObject};
-
 // The object that gets "traceDone" after the main loop's next pass. The handle keeps the record
 // safe when the object goes first; without handles the object itself is kept.
-ZVObject *s_trace_done_object = nullptr;
+ZVScriptObject *s_trace_done_object = nullptr;
 ZVObjectHandle *s_trace_done_handle = nullptr;
 
 // The error-suppression raise of the last offer that was not retried: it ends when the next
@@ -63,11 +61,12 @@ bool OfferSuppressionActive()
 }
 
 // The object whose script holds the running handler.
-ZVObject *HandlerObject(ZVExecContext &ctxt)
+ZVScriptObject *HandlerObject(ZVExecContext &ctxt)
 {
     if (ctxt.parent_script_use != nullptr)
     {
-        ZVObject *parent = ZVParentScriptGetObject(ZVParentScriptUseGetParent(ctxt.parent_script_use));
+        ZVParentScriptHost &parent_scripts = ZVTheParentScriptHost.Get();
+        ZVScriptObject *parent = parent_scripts.EntryObject(parent_scripts.UseEntry(ctxt.parent_script_use));
         if (parent != nullptr)
             return parent;
     }
@@ -155,7 +154,8 @@ ZVExecStatus Send(ZVExecContext &ctxt, ZVNameRef message, uint16_t line, uint16_
         ZVErrorListCopyText(ZVExecutionErrorList, before);
         ZVErrorListAddCode(ZVExecutionErrorList, code, line, column);
         ZVStringRef long_id = nullptr;
-        ZVObjectGetLongId(ctxt.object, long_id);
+        if (ctxt.object != nullptr)
+            ctxt.object->getnameofkind(kZVObjectNameKindLongId, long_id);
         ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorDebugObject, 0, 0, long_id);
         ZVValueRelease(long_id);
         if (ZVErrorListCopyText(ZVExecutionErrorList, error_text))
@@ -246,12 +246,12 @@ bool Piece(ZVStringRef text, uint32_t start, uint32_t end, ZVStringRef &r_piece)
     return ZVStringCopySubstring(text, start, end > start ? end - start : 0, r_piece);
 }
 
-bool ResolveObject(ZVExecContext &ctxt, ZVStringRef text, ZVObject *&r_object)
+bool ResolveObject(ZVExecContext &ctxt, ZVStringRef text, ZVScriptObject *&r_object)
 {
     uint16_t saved = ZVErrorSuppressionCount;
     ZVErrorSuppressionCount += 1;
     ZVExecStatus status = ctxt.status;
-    bool found = s_services.resolve_object(ctxt, text, r_object) && r_object != nullptr;
+    bool found = ZVTheDebuggerHost.Get().ResolveObject(ctxt, text, r_object) && r_object != nullptr;
     ctxt.status = status;
     ZVErrorSuppressionCount = saved;
     return found;
@@ -265,12 +265,6 @@ bool AppendLine(ZVStringRef text, ZVStringRef line)
 }
 
 } // namespace
-
-void ZVDebuggerServicesInstall(const ZVDebuggerServices *services)
-{
-    s_services.resolve_object = services != nullptr && services->resolve_object != nullptr ? services->resolve_object
-                                                                                           : DefaultResolveObject;
-}
 
 // ---- The statement hook and the messages -------------------------------------------------------
 
@@ -294,7 +288,7 @@ void ZVDebugStatementHook(ZVExecContext &ctxt, uint16_t line, uint16_t column)
         return;
     }
 
-    ZVObject *object = HandlerObject(ctxt);
+    ZVScriptObject *object = HandlerObject(ctxt);
     // The table may change while a debugger message runs, so the count is read each time.
     for (uint32_t i = 0; i < ZVDebugBreakpointCount && ZVBreakpointTable != nullptr; i++)
     {
@@ -321,8 +315,10 @@ ZVExecStatus ZVDebugRunHandler(ZVExecContext &ctxt, ZVNameRef message, ZVParamet
     ZVInterpreterResetState(true);
 
     ZVDebugTraceFlag = false;
-    ZVObject *window_owner = ZVDebugTraceStack != nullptr ? reinterpret_cast<ZVObject *>(ZVDebugTraceStack) : ctxt.object;
-    ZVDebugWindow = window_owner != nullptr ? ZVObjectGetStackWindow(window_owner) : nullptr;
+    if (ZVDebugTraceStack != nullptr)
+        ZVDebugWindow = ZVTheDebuggerHost.Get().StackWindow(ZVDebugTraceStack);
+    else
+        ZVDebugWindow = ctxt.object != nullptr ? ctxt.object->getstackwindow() : nullptr;
 
     ZVVariable *result = ZVresult;
     ZVVariable *debug_result = nullptr;
@@ -339,7 +335,8 @@ ZVExecStatus ZVDebugRunHandler(ZVExecContext &ctxt, ZVNameRef message, ZVParamet
     bool guard = ZVDebugRecursionGuard;
     ZVDebugRecursionGuard = false;
 
-    ZVExecStatus status = ZVObjectMessage(ctxt.object, message, parameters, true, false, true);
+    ZVExecStatus status = ctxt.object != nullptr ? ctxt.object->sendmessage(message, parameters, true, false, true)
+                                                 : kZVExecStatusNotHandled;
     bool stopped = false;
     bool aborting = false;
     if (status == kZVExecStatusNormal)
@@ -352,7 +349,7 @@ ZVExecStatus ZVDebugRunHandler(ZVExecContext &ctxt, ZVNameRef message, ZVParamet
         }
         if (s_trace_done_object == nullptr && s_trace_done_handle == nullptr && ctxt.object != nullptr)
         {
-            s_trace_done_handle = ZVObjectGetHandle(ctxt.object);
+            s_trace_done_handle = ctxt.object->gethandle();
             s_trace_done_object = s_trace_done_handle == nullptr ? ctxt.object : nullptr;
         }
         if (ZVDebugTraceAbort)
@@ -428,21 +425,22 @@ void ZVDebuggerSendUpdateVariable(ZVExecContext &ctxt, ZVValueRef value, ZVNameR
 
 void ZVDebugSendDeferredTraceDone()
 {
-    ZVObject *object = s_trace_done_object;
+    ZVScriptObject *object = s_trace_done_object;
     if (s_trace_done_handle != nullptr)
     {
-        object = ZVObjectHandleGetObject(s_trace_done_handle);
-        ZVObjectHandleRelease(s_trace_done_handle);
+        ZVWeakHandleHost &handles = ZVTheWeakHandleHost.Get();
+        object = handles.HandleObject(s_trace_done_handle);
+        handles.HandleRelease(s_trace_done_handle);
     }
     s_trace_done_handle = nullptr;
     s_trace_done_object = nullptr;
     if (object != nullptr && ZVNameTraceDone != nullptr)
-        ZVObjectMessage(object, ZVNameTraceDone, nullptr, true, false, true);
+        object->sendmessage(ZVNameTraceDone, nullptr, true, false, true);
 }
 
 // ---- Breakpoints -------------------------------------------------------------------------------
 
-void ZVDebugClearBreakpoints(ZVObject *object)
+void ZVDebugClearBreakpoints(ZVScriptObject *object)
 {
     if (object == nullptr)
     {
@@ -486,7 +484,7 @@ bool ZVDebugGetBreakpoints(ZVStringRef &r_text)
         if (entry.object == nullptr)
             continue;
         ZVStringRef long_id, line;
-        if (!ZVObjectGetLongId(entry.object, long_id))
+        if (!entry.object->getnameofkind(kZVObjectNameKindLongId, long_id))
             continue;
         done = ZVStringIsEmpty(entry.condition)
                    ? ZVStringFormat(line, "%@,%d", long_id, int32_t(entry.line))
@@ -522,7 +520,7 @@ void ZVDebugSetBreakpoints(ZVExecContext &ctxt, ZVStringRef text)
             second = end;
 
         ZVStringRef object_part, number_part, condition;
-        ZVObject *object = nullptr;
+        ZVScriptObject *object = nullptr;
         if (!Piece(text, start, comma, object_part))
             return;
         bool found = ResolveObject(ctxt, object_part, object);
@@ -573,7 +571,7 @@ bool ZVDebugGetWatches(ZVStringRef &r_text)
         if (entry.object == nullptr)
             continue;
         ZVStringRef long_id, line;
-        if (!ZVObjectGetLongId(entry.object, long_id))
+        if (!entry.object->getnameofkind(kZVObjectNameKindLongId, long_id))
             continue;
         done = ZVStringFormat(line, "%@,%@,%@,%@", long_id,
                               entry.handler != nullptr ? ZVNameGetString(entry.handler) : ZVEmptyString,
@@ -623,7 +621,7 @@ void ZVDebugSetWatches(ZVExecContext &ctxt, ZVStringRef text)
         bool made = true;
         for (uint32_t part = 0; made && part < 4; part++)
             made = Piece(text, bounds[part][0], bounds[part][1], parts[part]);
-        ZVObject *object = nullptr;
+        ZVScriptObject *object = nullptr;
         bool keep = made;
         if (keep && !ZVStringIsEmpty(parts[0]))
             keep = ResolveObject(ctxt, parts[0], object);

@@ -12,11 +12,12 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "script/object_services.h"
 
 struct ZVExecContext;
 struct ZVParameter;
-class ZVObject;
+class ZVScriptObject;
 class ZVStack;
 
 // ---- Debugger state --------------------------------------------------------------------------
@@ -47,16 +48,20 @@ constexpr double kZVDebugWaitSeconds = 10.0;
 // Execution error added with the long id of the context's object below an offered error.
 constexpr uint16_t kZVExecErrorDebugObject = 353;
 
-// What the debugger asks of the script modules. An entry left empty keeps its default.
-struct ZVDebuggerServices
+// What the debugger asks of the object model.
+class ZVDebuggerHost
 {
+public:
     // Parses the text as an object chunk with errors suppressed and gives the object it
     // designates; false when it is no object reference or the object does not exist.
-    // Default: false.
-    bool (*resolve_object)(ZVExecContext &ctxt, ZVStringRef text, ZVObject *&r_object);
-};
+    virtual bool ResolveObject(ZVExecContext &ctxt, ZVStringRef text, ZVScriptObject *&r_object) = 0;
+    // The window of the trace stack; none while it has none.
+    virtual ZVWindowRef StackWindow(ZVStack *stack) = 0;
 
-void ZVDebuggerServicesInstall(const ZVDebuggerServices *services);
+protected:
+    ~ZVDebuggerHost() = default;
+};
+extern ZVWired<ZVDebuggerHost> ZVTheDebuggerHost;
 
 // ---- Hooks of the statement loop and the object model ----------------------------------------
 
@@ -95,7 +100,7 @@ void ZVDebugSendDeferredTraceDone();
 
 // With an object: its breakpoints keep their places but no longer match or show (and its
 // watched variables are dropped, since the object is going). With none: every breakpoint goes.
-void ZVDebugClearBreakpoints(ZVObject *object);
+void ZVDebugClearBreakpoints(ZVScriptObject *object);
 // One line per breakpoint: long id, ",", line and, with a condition, "," and the condition.
 bool ZVDebugGetBreakpoints(ZVStringRef &r_text);
 void ZVDebugSetBreakpoints(ZVExecContext &ctxt, ZVStringRef text);
@@ -108,7 +113,7 @@ void ZVDebugSetWatches(ZVExecContext &ctxt, ZVStringRef text);
 // The breakpoint table.
 struct ZVBreakpoint
 {
-    ZVObject *object; // none once cleared
+    ZVScriptObject *object; // none once cleared
     uint32_t line;
     ZVStringRef condition; // owned, never none
 };

@@ -7,7 +7,7 @@
 #include "foundation/types.h"
 #include "foundation/wired.h"
 
-class ZVObject;
+class ZVScriptObject;
 struct ZVParameter;
 
 class ZVDisplayHost
@@ -21,12 +21,13 @@ public:
 
     virtual uint32_t GetPendingMessageCount() = 0;
     // Removes the object's pending messages of the name (none: all of them, and its move ends).
-    virtual void CancelMessage(ZVObject *object, ZVNameRef message) = 0;
+    virtual void CancelMessage(ZVScriptObject *object, ZVNameRef message) = 0;
     // The message to the object again in the milliseconds, in place of one pending.
-    virtual void DelayMessage(ZVObject *object, ZVNameRef message, uint32_t milliseconds) = 0;
+    virtual void DelayMessage(ZVScriptObject *object, ZVNameRef message, uint32_t milliseconds) = 0;
     // A message with its parameters (taken over), due in the seconds from now; its id goes to the
     // result. False (parameters freed) when the queue is full or there is no display.
-    virtual bool SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) = 0;
+    virtual bool SendMessageInTime(ZVScriptObject *object, ZVNameRef message, double seconds,
+                                   ZVParameter *parameters) = 0;
     // Removes the pending message with the id; unknown ids are ignored.
     virtual void CancelMessageId(uint32_t id) = 0;
     // One line per scheduled script message: id, fire time, name, long id of the target.

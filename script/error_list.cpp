@@ -19,7 +19,7 @@
 ZVErrorList *ZVExecutionErrorList = nullptr;
 ZVErrorList *ZVParseErrorList = nullptr;
 uint16_t ZVErrorSuppressionCount = 0;
-ZVObject *ZVErrorObject = nullptr;
+ZVScriptObject *ZVErrorObject = nullptr;
 
 bool ZVErrorListCreate(ZVErrorList *&r_list)
 {

@@ -7,7 +7,7 @@
 
 #include "foundation/types.h"
 
-class ZVObject;
+class ZVScriptObject;
 struct ZVScriptPoint;
 
 // The outcome of running a statement, handler or call.
@@ -57,7 +57,7 @@ extern uint16_t ZVErrorSuppressionCount;
 
 // The object in whose script the pending execution errors arose, or none. Clearing the
 // execution-error list forgets it.
-extern ZVObject *ZVErrorObject;
+extern ZVScriptObject *ZVErrorObject;
 
 bool ZVErrorListCreate(ZVErrorList *&r_list);
 void ZVErrorListDestroy(ZVErrorList *list);

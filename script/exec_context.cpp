@@ -15,7 +15,7 @@ ZVVariable *ZVresult = nullptr;
 // A field added to the record needs its default below.
 static_assert(sizeof(ZVExecContext) == 96, "ZVExecContextInit sets every field");
 
-void ZVExecContextInit(ZVExecContext &ctxt, ZVObject *object, ZVHandlerlist *handler_list, ZVHandler *handler)
+void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list, ZVHandler *handler)
 {
     // Field by field: clearing the whole record first costs a string store on every call.
     ctxt.status = kZVExecStatusNormal;

@@ -11,7 +11,7 @@
 #include "script/exec_value.h"
 #include "script/scanner.h"
 
-class ZVObject;
+class ZVScriptObject;
 class ZVHandlerlist;
 class ZVHandler;
 class ZVExpression;
@@ -21,7 +21,7 @@ struct ZVParentScriptUse;
 struct ZVExecContext
 {
     ZVExecStatus status;
-    ZVObject *object;                      // none of the four pointers is owned
+    ZVScriptObject *object;                      // none of the four pointers is owned
     ZVParentScriptUse *parent_script_use;  // set while a parent script's handler runs
     ZVHandlerlist *handler_list;
     ZVHandler *handler;
@@ -66,7 +66,7 @@ extern ZVExecContext *ZVCurrentExecContext;
 
 // Clears the record, stores the three pointers, sets the defaults (status 1, format 8, 6, 0,
 // cutoff 35, options 0) and retains the shared delimiters ",", tab, LF and LF.
-void ZVExecContextInit(ZVExecContext &ctxt, ZVObject *object, ZVHandlerlist *handler_list, ZVHandler *handler);
+void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list, ZVHandler *handler);
 // Copies every field (the status too) and retains the four delimiters once more. The target is
 // not destroyed first.
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source);

@@ -224,7 +224,7 @@ class ZVHandlerCallExpression : public ZVExpression
 {
 public:
     ZVHandlerCallExpression() { never_number = 1; }
-    ZVObject *object = nullptr;         // for which it was parsed; not owned
+    ZVScriptObject *object = nullptr;         // for which it was parsed; not owned
     ZVNameRef name = nullptr;           // owned
     ZVParameter *parameters = nullptr;  // owned chain
     uint8_t flags = 0;

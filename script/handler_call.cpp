@@ -11,6 +11,7 @@
 #include "script/expression.h"
 #include "script/handler.h"
 #include "script/handler_list.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/statement.h"
@@ -26,7 +27,7 @@ uint16_t ZVDebugBreakpointCount = 0;
 uint16_t ZVExecTryDepth = 0;
 bool ZVScreenUpdatePending = false;
 bool ZVDynamicPathFlag = false;
-ZVObject *ZVDynamicPathCard = nullptr;
+ZVScriptObject *ZVDynamicPathCard = nullptr;
 ZVContextStack ZVExecContextStack = {};
 
 // ---- The statement loop ------------------------------------------------------------------------
@@ -273,13 +274,14 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
 }
 
 // The object whose script the running handler belongs to.
-static ZVObject *CallingObject(ZVExecContext &ctxt)
+static ZVScriptObject *CallingObject(ZVExecContext &ctxt)
 {
     if (ctxt.parent_script_use != nullptr)
     {
-        ZVParentScript *parent = ZVParentScriptUseGetParent(ctxt.parent_script_use);
+        ZVParentScriptHost &parent_scripts = ZVTheParentScriptHost.Get();
+        ZVParentScript *parent = parent_scripts.UseEntry(ctxt.parent_script_use);
         if (parent != nullptr)
-            return ZVParentScriptGetObject(parent);
+            return parent_scripts.EntryObject(parent);
     }
     return ctxt.object;
 }
@@ -301,13 +303,13 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
     ZVHandler *direct = resolved ? x_handler : nullptr;
     if (!resolved)
     {
-        ZVObject *calling = CallingObject(ctxt);
+        ZVScriptObject *calling = CallingObject(ctxt);
         // Read before the look-up, which may parse the calling script and so move it on.
         uint32_t generation = ZVHandlerlistGeneration();
         bool remembered = memo != nullptr && memo->object == calling && memo->generation == generation;
         if (calling != nullptr && !remembered) [[unlikely]]
         {
-            ZVHandler *found = ZVObjectFindHandler(calling, kind, name);
+            ZVHandler *found = calling->findhandler(kind, name);
             if (found != nullptr && found->is_private)
             {
                 x_handler = found;
@@ -347,7 +349,8 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
         outcome = kZVExecStatusNotHandled;
     else if (direct != nullptr)
     {
-        outcome = ZVObjectExecuteHandler(ctxt.object, direct, arguments, ctxt.parent_script_use);
+        outcome = ctxt.object != nullptr ? ctxt.object->executehandler(direct, arguments, ctxt.parent_script_use)
+                                         : kZVExecStatusNotHandled;
         if (outcome == kZVExecStatusError || outcome == kZVExecStatusPass)
         {
             ZVExecContextLegacyThrow(ctxt, not_handled_code, ZVHandlerGetName(direct));
@@ -360,13 +363,14 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
     }
     else
     {
-        ZVExecStatus front = ZVObjectFrontScriptsHandle(kind, name, arguments);
+        ZVExecStatus front = ZVTheMessagePathHost.Get().FrontScriptsHandle(kind, name, arguments);
         outcome = front;
         if (front == kZVExecStatusPass || front == kZVExecStatusNotHandled)
         {
             bool saved_dynamic_path = ZVDynamicPathFlag;
             ZVDynamicPathFlag = ZVDynamicPathCard != nullptr;
-            outcome = ZVObjectHandleMessage(ctxt.object, kind, name, arguments, ctxt.object);
+            outcome = ctxt.object != nullptr ? ctxt.object->handle(kind, name, arguments, ctxt.object)
+                                             : kZVExecStatusNotHandled;
             ZVDynamicPathFlag = saved_dynamic_path;
             if (!is_function)
             {

@@ -1,8 +1,8 @@
 // The statement loop and the handler call. A statement list runs statement by statement and
 // passes each status outwards as the table of ZVExecStatus says; the handler call evaluates a
 // call's arguments, keeps the context stack, calls private handlers directly and otherwise sends
-// the message to the front scripts and then along the object's message path (through the object
-// services that the object model fills). The control operations that the if, repeat, switch,
+// the message to the front scripts and then along the object's message path (through the
+// object's own operations, script/script_object.h). The control operations that the if, repeat, switch,
 // try, exit, next, pass and throw statements are built on live here too.
 #pragma once
 
@@ -15,7 +15,7 @@ class ZVStatement;
 class ZVExpression;
 class ZVHandler;
 class ZVVariableReference;
-class ZVObject;
+class ZVScriptObject;
 class ZVHandlerCallExpression;
 struct ZVParameter;
 
@@ -58,7 +58,7 @@ extern uint16_t ZVExecTryDepth;
 extern bool ZVScreenUpdatePending;
 // Set while a message travels a dynamic path; the card whose dynamic path is active, or none.
 extern bool ZVDynamicPathFlag;
-extern ZVObject *ZVDynamicPathCard;
+extern ZVScriptObject *ZVDynamicPathCard;
 
 inline bool ZVDebugIsActive() { return ZVDebugTraceFlag || ZVDebugBreakpointCount > 0; }
 
@@ -107,7 +107,7 @@ inline ZVExecStatus ZVExecStatementList(ZVExecContext &ctxt, ZVStatement *first,
 // calling object and the handler generation then. It holds while both are the same.
 struct ZVPrivateLookupMemo
 {
-    ZVObject *object = nullptr;
+    ZVScriptObject *object = nullptr;
     uint32_t generation = 0;
 };
 

@@ -201,14 +201,14 @@ void ZVHandlerlistDestruct(ZVHandlerlist *list)
     list->local_map = nullptr;
 }
 
-bool ZVHandlerlistParse(ZVHandlerlist *list, ZVObject *object, ZVStringRef script)
+bool ZVHandlerlistParse(ZVHandlerlist *list, ZVScriptObject *object, ZVStringRef script)
 {
     if (!ZVErrorListIsEmpty(ZVParseErrorList))
         ZVErrorListClear(ZVParseErrorList);
 
     // With preserve variables the values of script locals declared again carry over; an
     // object that serves as a parent script also tells its uses where each went.
-    bool is_parent = object != nullptr && (ZVObjectParentScriptFlags(object) & 2) != 0;
+    bool is_parent = object != nullptr && (object->getparentscriptflags() & 2) != 0;
     DeleteLocals(list->old_locals, list->old_local_count);
     list->old_locals = nullptr;
     list->old_local_count = 0;
@@ -300,14 +300,14 @@ bool ZVHandlerlistParse(ZVHandlerlist *list, ZVObject *object, ZVStringRef scrip
             {
                 for (uint16_t i = 0; i < list->local_count; i++)
                     variables[i] = list->locals[i].variable;
-                ZVParentScriptRemapLocals(object, list->local_map, old_count, variables, list->local_count);
+                object->remapparentscriptlocals(list->local_map, old_count, variables, list->local_count);
                 ZVMemoryDeleteArray(variables);
             }
             else
-                ZVParentScriptResetLocals(object);
+                object->resetparentscriptlocals();
         }
         else
-            ZVParentScriptResetLocals(object);
+            object->resetparentscriptlocals();
     }
     ZVMemoryDeleteArray(list->local_map);
     list->local_map = nullptr;
@@ -528,7 +528,7 @@ bool ZVHandlerlistGetHandlerDescriptions(ZVHandlerlist *list, bool with_object_i
             if (made && first && with_object_id)
             {
                 ZVStringRef id;
-                if (ZVObjectGetLongId(list->object, id))
+                if (list->object != nullptr && list->object->getnameofkind(kZVObjectNameKindLongId, id))
                 {
                     ZVStringRef mutable_line;
                     made = ZVStringMutableCopyAndRelease(line, mutable_line);

@@ -6,7 +6,7 @@
 #include "foundation/types.h"
 #include "script/handler.h"
 
-class ZVObject;
+class ZVScriptObject;
 struct ZVVariable;
 
 struct ZVHandlerArray
@@ -26,7 +26,7 @@ class ZVHandlerlist
 {
 public:
     ZVHandlerArray handlers[kZVHandlerKindCount];
-    ZVObject *object = nullptr; // not owned
+    ZVScriptObject *object = nullptr; // not owned
 
     ZVScriptLocal *locals = nullptr; // in declaration order
     ZVVariable **globals = nullptr;  // not owned
@@ -53,7 +53,7 @@ public:
 
 // Replaces the whole content by the parse of the text; on failure the parse-error list holds
 // the errors and the list keeps what was parsed before the failure.
-bool ZVHandlerlistParse(ZVHandlerlist *list, ZVObject *object, ZVStringRef script);
+bool ZVHandlerlistParse(ZVHandlerlist *list, ZVScriptObject *object, ZVStringRef script);
 // Empties the list (the record stays).
 void ZVHandlerlistDestruct(ZVHandlerlist *list);
 

@@ -17,5 +17,5 @@
 #include "script/handler_call.h"
 #include "script/statement.h"
 
-class ZVObject;
+class ZVScriptObject;
 

@@ -601,7 +601,7 @@ bool ResolveName(ZVProperty *p, ZVExecContext &ctxt, ResolvedName &r_name)
     return true;
 }
 
-bool CustomTarget(ZVProperty *p, ZVExecContext &ctxt, ResolvedName &name, ZVObject *&r_object)
+bool CustomTarget(ZVProperty *p, ZVExecContext &ctxt, ResolvedName &name, ZVScriptObject *&r_object)
 {
     uint32_t part;
     if (!ZVChunkGetCustomPropertyTarget(p->chunk, ctxt, r_object, part))
@@ -609,7 +609,7 @@ bool CustomTarget(ZVProperty *p, ZVExecContext &ctxt, ResolvedName &name, ZVObje
     if (name.set == nullptr)
     {
         // Without a set the key is in the object's current custom property set.
-        ZVNameRef current = ZVObjectGetCurrentPropSetName(r_object);
+        ZVNameRef current = r_object->getcurrentpropsetname();
         name.set = ZVValueRetain(current != nullptr ? current : ZVEmptyName);
     }
     return true;
@@ -667,8 +667,8 @@ void ZVProperty::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     bool ok = ResolveName(this, ctxt, name);
     if (ok && name.property == kZVPropertyCustom)
     {
-        ZVObject *object;
-        ok = CustomTarget(this, ctxt, name, object) && ZVObjectSendGetProp(object, ctxt, name.set, name.key, r_value);
+        ZVScriptObject *object;
+        ok = CustomTarget(this, ctxt, name, object) && object->sendgetprop(ctxt, name.set, name.key, r_value);
     }
     else if (ok)
         ok = ZVChunkGetProperty(chunk, ctxt, name.property, name.key != nullptr ? name.key : ZVEmptyName,
@@ -719,10 +719,10 @@ bool ZVProperty::set(ZVExecContext &ctxt, ZVExecValue &x_value)
     bool ok = ResolveName(this, ctxt, name);
     if (ok && name.property == kZVPropertyCustom)
     {
-        ZVObject *object;
-        ok = CustomTarget(this, ctxt, name, object) && ZVObjectSendSetProp(object, ctxt, name.set, name.key, x_value);
+        ZVScriptObject *object;
+        ok = CustomTarget(this, ctxt, name, object) && object->sendsetprop(ctxt, name.set, name.key, x_value);
         if (ok && !ZVExecContextHasError(ctxt))
-            ZVObjectNotePropertyChanged(object, kZVPropertyCustom);
+            object->notepropertychanged(kZVPropertyCustom);
         ZVExecValueFree(x_value);
     }
     else if (ok)

@@ -514,7 +514,7 @@ bool TokenAsKeywordText(const ZVScriptPoint &p, char (&r_buffer)[kZVKeywordMaxWo
 }
 
 // Starts the point afresh over a text, with both flags off.
-bool Reset(ZVScriptPoint &p, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler, ZVStringRef string,
+bool Reset(ZVScriptPoint &p, ZVScriptObject *object, ZVHandlerlist *handlers, ZVHandler *handler, ZVStringRef string,
            uint16_t line, uint16_t column)
 {
     ZVScriptText *text;
@@ -604,13 +604,13 @@ ZVScriptPoint::~ZVScriptPoint()
     ZVScriptPointDestroy(*this);
 }
 
-bool ZVScriptPointConstruct(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler,
+bool ZVScriptPointConstruct(ZVScriptPoint &point, ZVScriptObject *object, ZVHandlerlist *handlers, ZVHandler *handler,
                             ZVStringRef text)
 {
     return Reset(point, object, handlers, handler, text, 0, 0);
 }
 
-bool ZVScriptPointConstructForText(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers,
+bool ZVScriptPointConstructForText(ZVScriptPoint &point, ZVScriptObject *object, ZVHandlerlist *handlers,
                                    ZVStringRef text)
 {
     return Reset(point, object, handlers, nullptr, text, 1, 1);

@@ -11,7 +11,7 @@
 #include "foundation/types.h"
 #include "script/keyword_tables.h"
 
-class ZVObject;
+class ZVScriptObject;
 class ZVHandlerlist;
 class ZVHandler;
 
@@ -60,7 +60,7 @@ struct ZVScriptText;
 
 struct ZVScriptPoint
 {
-    ZVObject *object = nullptr; // none of the three is owned
+    ZVScriptObject *object = nullptr; // none of the three is owned
     ZVHandlerlist *handlers = nullptr;
     ZVHandler *handler = nullptr;
 
@@ -114,10 +114,10 @@ public:
 
 // A script point over a text for an object, handler list and handler (each may be none); line
 // and column 0. A text of none is the empty text.
-bool ZVScriptPointConstruct(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler,
+bool ZVScriptPointConstruct(ZVScriptPoint &point, ZVScriptObject *object, ZVHandlerlist *handlers, ZVHandler *handler,
                             ZVStringRef text);
 // Over a whole script, for the handler-list parser: no handler; line 1, column 1.
-bool ZVScriptPointConstructForText(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers,
+bool ZVScriptPointConstructForText(ZVScriptPoint &point, ZVScriptObject *object, ZVHandlerlist *handlers,
                                    ZVStringRef text);
 // Over a text alone: no object, handler list or handler; line 0, column 0.
 bool ZVScriptPointSetScript(ZVScriptPoint &point, ZVStringRef text);

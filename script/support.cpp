@@ -12,6 +12,7 @@
 #include "system/settings.h"
 #include "script/exec_context.h"
 #include "script/number_format.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/stack_host.h"
 
@@ -860,19 +861,20 @@ void ZVChooseTool(ZVExecContext &ctxt, ZVStringRef name, ZVPaintTool tool)
     if (tool > kZVToolLast || tool == ZVTool)
         return;
     ZVTool = tool;
-    ZVUndolistClear();
+    ZVSelectionHost &selection = ZVTheSelectionHost.Get();
+    selection.ClearUndo();
     if (tool != kZVToolPointer)
-        ZVSellistClear(true);
+        selection.ClearSelection(true);
     if (ctxt.object != nullptr)
     {
-        ZVStack *stack = ZVObjectGetStack(ctxt.object);
+        ZVStack *stack = ctxt.object->getstack();
         if (stack != nullptr)
             ZVTheStackHost.Get().UpdateCursor(stack, true);
     }
     ZVStringRef tool_name;
     if (ctxt.object != nullptr && ZVStringCreateWithCString(kToolNames[tool], tool_name))
     {
-        ZVObjectMessageWithValue(ctxt.object, ZVNameLookupCString("newTool"), reinterpret_cast<ZVValueRef>(tool_name));
+        ctxt.object->sendmessagewithvalue(ZVNameLookupCString("newTool"), reinterpret_cast<ZVValueRef>(tool_name));
         ZVValueRelease(tool_name);
     }
 }

@@ -9,6 +9,7 @@
 #include "system/system.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/utilities.h"
@@ -19,7 +20,7 @@
 ZVSystemModuleRef ZVModuleLoadByName(ZVStringRef name)
 {
     ZVStringRef path = nullptr;
-    if (!ZVDispatchMapLibraryName(name, path))
+    if (!ZVTheLibraryNameHost.Get().MapLibraryName(name, path))
         path = ZVValueRetain(name);
     ZVSystemModuleRef module = ZVSystemLoadModule(path);
     if (module == nullptr && ZVStringGetLength(path) > 0 && ZVStringGetCharAtIndex(path, 0) != '/' &&
@@ -137,7 +138,9 @@ static ZVExecStatus SendUrlMessage(ZVExecContext &ctxt, const char *message, ZVV
     bool old_lock = ZVLockMessages;
     ZVLockMessages = false;
     ZVExecStatus status =
-        ZVObjectMessage(ctxt.object, ZVNameLookupCString(message), parameters, change_default, false, false);
+        ctxt.object != nullptr
+            ? ctxt.object->sendmessage(ZVNameLookupCString(message), parameters, change_default, false, false)
+            : kZVExecStatusNotHandled;
     ZVLockMessages = old_lock;
     ZVParameterDeleteChain(parameters);
     if (status == kZVExecStatusError)

@@ -16,6 +16,7 @@
 #include "script/handler_call.h"
 #include "system/system_interface.h"
 #include "script/name_constants.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/screen_host.h"
@@ -26,7 +27,7 @@
 
 bool ZVBusyCursor = false;
 uint32_t ZVScriptCursor = 0;
-ZVObject *ZVErrorLockObject = nullptr;
+ZVScriptObject *ZVErrorLockObject = nullptr;
 bool ZVInterrupt = false;
 bool ZVSelectionRedraw = false;
 
@@ -74,7 +75,7 @@ void ZVInterpreterResetState(bool full)
         if (ZVSelectionRedraw)
         {
             ZVSelectionRedraw = false;
-            ZVSellistRedraw();
+            ZVTheSelectionHost.Get().RedrawSelection();
         }
     }
     ZVErrorSuppressionCount = 0;

@@ -13,7 +13,7 @@
 #include "script/error_list.h"
 #include "script/exec_value.h"
 
-class ZVObject;
+class ZVScriptObject;
 class ZVStack;
 
 // A view of native characters: neither owned nor NUL-terminated.
@@ -28,7 +28,7 @@ struct ZVOldString
 // Engine globals of the interpreter that are not kept elsewhere.
 extern bool ZVBusyCursor;          // show the busy cursor
 extern uint32_t ZVScriptCursor;    // the cursor a script chose, 0 for none
-extern ZVObject *ZVErrorLockObject; // remembered when a script locked the error dialogs
+extern ZVScriptObject *ZVErrorLockObject; // remembered when a script locked the error dialogs
 extern bool ZVInterrupt;           // the user asked to interrupt the running script
 extern bool ZVSelectionRedraw;     // the selection must be redrawn when the run ends
 
@@ -37,15 +37,15 @@ struct ZVInterpreterState
     bool busy_cursor;
     uint32_t lock_screen;
     uint16_t error_suppression;
-    ZVObject *error_lock_object;
+    ZVScriptObject *error_lock_object;
     bool lock_error_dialogs;
     bool lock_messages;
     bool messages_frozen;
     bool lock_recent;
     bool interrupt;
     uint16_t drag_speed;
-    ZVObject *dynamic_path_card;
-    ZVObject *error_object;
+    ZVScriptObject *dynamic_path_card;
+    ZVScriptObject *error_object;
     bool abort;
 };
 

@@ -27,6 +27,7 @@
 #include "script/evaluate.h"
 #include "script/handler.h"
 #include "script/module_services.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/record_pool.h"
 #include "script/variable_slot.h"
@@ -1149,7 +1150,7 @@ bool ZVVariableReferenceParseKeys(ZVVariableReference *reference, ZVScriptPoint 
 ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecContext &ctxt)
 {
     if ((reference->flags & kZVVariableReferenceScriptLocal) != 0 && ctxt.parent_script_use != nullptr)
-        return ZVParentScriptUseGetLocal(ctxt.parent_script_use, reference->index);
+        return ZVTheParentScriptHost.Get().UseLocal(ctxt.parent_script_use, reference->index);
     if (reference->variable != nullptr)
         return reference->variable;
     if (reference->handler == nullptr)

@@ -245,7 +245,7 @@ bool ZVVariableCreateScriptLocal(ZVNameRef name, ZVValueRef initial, bool declar
 
 // ---- What references need of the handlers and the object model ------------------------------------
 // Defined with the handler (the running call's frame) and the handler list; a parent-script use's
-// copies of script locals come from the object services (script/object_services.h).
+// copies of script locals come from the parent-script host (script/object_hosts.h).
 
 ZVNameRef ZVHandlerGetName(ZVHandler *handler);
 // The running call's local variable at the index; none when the handler is not running.
@@ -267,7 +267,7 @@ ZVParseStatus ZVHandlerlistFindConstant(ZVHandlerlist *list, ZVNameRef name, ZVE
 
 struct ZVWatchedVariable
 {
-    ZVObject *object;     // none: any object
+    ZVScriptObject *object;     // none: any object
     ZVNameRef handler;    // none: any handler
     ZVNameRef variable;
     ZVStringRef condition; // none or empty: always

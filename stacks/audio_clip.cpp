@@ -6,6 +6,8 @@
 // stream holds before anything is allocated.
 #include "stacks/audio_clip.h"
 
+#include "stacks/object_references.h"
+#include "objects/object_text.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
@@ -114,6 +116,18 @@ void ZVAudioClip::timer(ZVNameRef message, ZVParameter *parameters)
 }
 
 ZVObjectType ZVAudioClip::gettype() { return kZVObjectTypeAudioClip; }
+bool ZVAudioClip::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
+{
+    return ZVObjectReferenceOwner(this, part, r_owner, r_part);
+}
+bool ZVAudioClip::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
+{
+    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
+}
+bool ZVAudioClip::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
+{
+    return ZVObjectPutTextProperty(this, ctxt, part, text, start, finish);
+}
 const char *ZVAudioClip::gettypename() { return "audioclip"; }
 
 const ZVPropertyInfo *ZVAudioClip::getpropertytable(uint32_t &r_count)

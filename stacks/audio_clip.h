@@ -52,6 +52,10 @@ public:
 
     ZVObjectType gettype() override;
     const char *gettypename() override;
+    bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
+    // Chunks see its text as its "text" property.
+    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
+    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
     bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor) override;
     uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;

@@ -12,6 +12,7 @@
 #include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"
+#include "objects/selection.h"
 #include "script/number_format.h"
 #include "script/utilities.h"
 #include "stacks/card_ring.h"
@@ -948,7 +949,7 @@ bool ZVCard::setinheritedfont(ZVFont *p_font)
 
 // ---- The message path -------------------------------------------------------------------------------
 
-ZVExecStatus ZVCard::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)
+ZVExecStatus ZVCard::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from)
 {
     if (opened == 0)
         ZVCardPruneRefs(this);

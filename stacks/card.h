@@ -88,7 +88,7 @@ public:
     void timer(ZVNameRef message, ZVParameter *parameters) override;
     bool deleteobject() override;
     void paste() override;
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override;
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override;
     void recompute() override;
     bool getshape(ZVObjectShape &r_shape) override;
     void releaseshape(ZVObjectShape &shape) override;

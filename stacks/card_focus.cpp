@@ -12,6 +12,7 @@
 #include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
+#include "objects/selection.h"
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/utilities.h"
@@ -592,7 +593,7 @@ void ZVCard::timer(ZVNameRef message, ZVParameter *parameters)
     if (!ZVNameIsEqualToCaseless(message, ZVNameLookupCString("idle")))
     {
         // Any other due message goes along the message path, as the stack's do.
-        ZVObjectMessage(this, message, parameters, true, true, false);
+        ZVObjectSend(this, message, parameters, true, true, false);
         return;
     }
     if (opened == 0)

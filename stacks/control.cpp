@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "stacks/object_references.h"
 #include "stacks/control_effects.h"
 #include "stacks/control_properties.h"
 #include "stacks/control_tracking.h"
@@ -142,6 +143,11 @@ uint32_t ZVControl::loadextended(ZVStreamHandle *stream, uint32_t version, uint3
 }
 
 // ---- Open, close, focus ---------------------------------------------------------------------------
+
+bool ZVControl::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
+{
+    return ZVObjectReferenceOwner(this, part, r_owner, r_part);
+}
 
 void ZVControl::open()
 {
@@ -696,7 +702,7 @@ void ZVControlRedrawWithOldRect(ZVControl *control, const ZVRectangle &old_effec
 
 ZVExecStatus ZVControlSendMessage(ZVObject *object, const char *message)
 {
-    return ZVObjectMessage(object, ZVNameLookupCString(message), nullptr, true, false, false);
+    return ZVObjectSend(object, ZVNameLookupCString(message), nullptr, true, false, false);
 }
 
 ZVExecStatus ZVControlSendWithString(ZVObject *object, const char *message, const char *parameter)

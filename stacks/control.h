@@ -125,6 +125,9 @@ public:
 
     // ---- Object operations the control overrides ----
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
+    // In the stack's ring (a background), the card through which it was reached.
+    bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
+
     uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
     uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t load(ZVStreamHandle *stream, uint32_t version) override;

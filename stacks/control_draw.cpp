@@ -287,7 +287,7 @@ void ZVControlRedrawing::Draw(ZVObject *object, ZVDrawingContext *context, const
 void ZVControl::drawalone(ZVDrawingContext *context, const ZVRectangle &dirty) { draw(context, dirty, false, true); }
 void ZVCard::drawalone(ZVDrawingContext *context, const ZVRectangle &dirty)
 {
-    ZVStack *stack = ZVObjectGetStack(this);
+    ZVStack *stack = getstack();
     if (stack != nullptr && stack->curcard == this)
         ZVCardRenderDirect(stack, context, dirty);
 }

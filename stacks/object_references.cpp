@@ -24,6 +24,7 @@
 #include "stacks/group.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
+#include "stacks/stack_file.h"
 
 namespace
 {
@@ -364,24 +365,6 @@ bool Step(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkTyp
     }
 }
 
-bool ObjectByOrdinal(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
-                     ZVChunkType ordinal, bool marked)
-{
-    return Step(ctxt, x_object, x_part, type, qualifier, ordinal, nullptr, nullptr, marked, false);
-}
-
-bool ObjectById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
-                uint32_t id, bool whole_stack)
-{
-    return Step(ctxt, x_object, x_part, type, qualifier, kZVChunkTypeNone, &id, nullptr, false, whole_stack);
-}
-
-bool ObjectByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
-                  ZVNameRef name, bool marked)
-{
-    return Step(ctxt, x_object, x_part, type, qualifier, kZVChunkTypeNone, nullptr, name, marked, false);
-}
-
 // Whether the text holds a stack file: it contains the text header's marker, or is longer than
 // 8 units and begins with the binary magic (both exactly so).
 bool IsStackData(ZVStringRef text)
@@ -455,9 +438,9 @@ ZVObject *TemplateObject(ZVChunkKind kind)
     }
 }
 
-// The roots that name an object by kind; none (the evaluation then reports 92) when the engine
-// holds no such object.
-bool RootObject(ZVExecContext &ctxt, ZVChunkKind kind, uint32_t function, ZVObject *&r_object, uint32_t &r_part)
+} // namespace
+
+bool ZVStackRootObject(ZVChunkKind kind, uint32_t function, ZVObject *&r_object, uint32_t &r_part)
 {
     r_part = 0;
     r_object = nullptr;
@@ -485,9 +468,7 @@ bool RootObject(ZVExecContext &ctxt, ZVChunkKind kind, uint32_t function, ZVObje
     return r_object != nullptr;
 }
 
-// A control's owner is its card or group, a card's its stack, a substack's its main stack; a
-// main stack has none.
-bool Owner(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVObject *&r_owner, uint32_t &r_part)
+bool ZVObjectReferenceOwner(ZVObject *object, uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
 {
     ZVObject *owner = object->owner;
     if (object->gettype() == kZVObjectTypeStack)
@@ -510,7 +491,95 @@ bool Owner(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVObject *&r_ow
     return true;
 }
 
+// ---- The chunk evaluation's lookups -----------------------------------------------------------
+
+namespace
+{
+// The lookups narrow the object model's objects; the chunk evaluation holds the script core's.
+template <typename Lookup> bool Narrow(ZVScriptObject *&x_object, Lookup lookup)
+{
+    ZVObject *object = ZVObjectFrom(x_object);
+    bool found = lookup(object);
+    x_object = object;
+    return found;
+}
 } // namespace
+
+bool ZVStackChunkLookups::StackByName(ZVExecContext &ctxt, ZVScriptObject *&x_object, uint32_t &x_part,
+                                      ZVNameRef name)
+{
+    return Narrow(x_object, [&](ZVObject *&object) { return ::StackByName(ctxt, object, x_part, name); });
+}
+
+bool ZVStackChunkLookups::StackById(ZVExecContext &ctxt, ZVScriptObject *&x_object, uint32_t &x_part, uint32_t id)
+{
+    return Narrow(x_object, [&](ZVObject *&object) { return ::StackById(ctxt, object, x_part, id); });
+}
+
+bool ZVStackChunkLookups::ObjectByOrdinal(ZVExecContext &ctxt, ZVScriptObject *&x_object, uint32_t &x_part,
+                                          ZVChunkType type, int32_t qualifier, ZVChunkType ordinal, bool marked)
+{
+    return Narrow(x_object, [&](ZVObject *&object) {
+        return Step(ctxt, object, x_part, type, qualifier, ordinal, nullptr, nullptr, marked, false);
+    });
+}
+
+bool ZVStackChunkLookups::ObjectById(ZVExecContext &ctxt, ZVScriptObject *&x_object, uint32_t &x_part,
+                                     ZVChunkType type, int32_t qualifier, uint32_t id, bool whole_stack)
+{
+    return Narrow(x_object, [&](ZVObject *&object) {
+        return Step(ctxt, object, x_part, type, qualifier, kZVChunkTypeNone, &id, nullptr, false, whole_stack);
+    });
+}
+
+bool ZVStackChunkLookups::ObjectByName(ZVExecContext &ctxt, ZVScriptObject *&x_object, uint32_t &x_part,
+                                       ZVChunkType type, int32_t qualifier, ZVNameRef name, bool marked)
+{
+    return Narrow(x_object, [&](ZVObject *&object) {
+        return Step(ctxt, object, x_part, type, qualifier, kZVChunkTypeNone, nullptr, name, marked, false);
+    });
+}
+
+ZVScriptObject *ZVStackChunkLookups::DefaultStack() { return ZVDefaultStack; }
+
+ZVScriptObject *ZVStackChunkLookups::StackOf(ZVScriptObject *object) { return ZVObjectFrom(object)->getstack(); }
+
+ZVScriptObject *ZVStackChunkLookups::CurrentCard(ZVScriptObject *stack)
+{
+    return ZVTheStackHost.Get().GetCurrentCard(static_cast<ZVStack *>(ZVObjectFrom(stack)));
+}
+
+void ZVStackChunkLookups::CountObjects(ZVScriptObject *container, ZVChunkType type, int32_t qualifier,
+                                       uint32_t &r_count)
+{
+    ZVObject *object = ZVObjectFrom(container);
+    ZVObjectType object_type = object->gettype();
+    if (type == kZVChunkTypeMarked)
+    {
+        ZVStack *stack = object->getstack();
+        if (object_type == kZVObjectTypeGroup)
+            ZVTheStackHost.Get().GroupCountChildren(object, kZVChunkTypeCard, nullptr, r_count);
+        else if (stack != nullptr)
+        {
+            ZVTheStackHost.Get().SetMarkedFilter(stack);
+            ZVTheStackHost.Get().CountChildren(stack, kZVChunkTypeCard, 0, nullptr, r_count);
+            ZVTheStackHost.Get().ClearMarkedFilter(stack);
+        }
+    }
+    else if (object_type == kZVObjectTypeStack)
+        ZVTheStackHost.Get().CountChildren(static_cast<ZVStack *>(object), uint32_t(type), uint32_t(qualifier),
+                                           nullptr, r_count);
+    else if (object_type == kZVObjectTypeCard)
+        ZVTheStackHost.Get().CardCountObjects(static_cast<ZVCard *>(object), uint32_t(type), uint32_t(qualifier),
+                                              nullptr, r_count, true);
+    else if (object_type == kZVObjectTypeGroup)
+    {
+        ZVTheStackHost.Get().GroupCountChildren(object, uint32_t(type), nullptr, r_count);
+        // A group does not count itself among its groups or controls.
+        if ((type == kZVChunkTypeGroup || type == kZVChunkTypeControl) && r_count > 0)
+            r_count--;
+    }
+}
 
 // ---- Lookups by selector ----------------------------------------------------------------------------
 
@@ -599,15 +668,3 @@ ZVStack *ZVStackLoadFromText(ZVStringRef text)
     return loaded;
 }
 
-void ZVObjectReferencesInstall()
-{
-    ZVChunkObjectServices services = {};
-    services.stack_by_name = StackByName;
-    services.stack_by_id = StackById;
-    services.object_by_ordinal = ObjectByOrdinal;
-    services.object_by_id = ObjectById;
-    services.object_by_name = ObjectByName;
-    services.root_object = RootObject;
-    services.owner = Owner;
-    ZVChunkObjectServicesInstall(&services);
-}

@@ -175,7 +175,7 @@ void ZVStacklistDeleteAll(ZVStacklist &list)
     {
         ZVStack *stack = list.entries.front();
         list.entries.erase(list.entries.begin());
-        ZVDispatchDestroyStack(stack, true);
+        ZVDispatchDestroyStackNow(stack, true);
     }
 }
 

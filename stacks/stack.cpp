@@ -4,6 +4,7 @@
 // stack_record.cpp and card_record.cpp; the services the lower layers call through are filled in
 // stack_services.cpp.
 #include "stacks/stack.h"
+#include "stacks/object_references.h"
 #include "stacks/stack_view.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ ZVExecStatus ZVStackSendMessage(ZVObject *target, const char *message)
 {
     if (target == nullptr)
         return kZVExecStatusNotHandled;
-    return ZVObjectMessage(target, ZVNameLookupCString(message), nullptr, true, false, false);
+    return ZVObjectSend(target, ZVNameLookupCString(message), nullptr, true, false, false);
 }
 
 ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message, const double *numbers,
@@ -76,7 +77,7 @@ ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message
             last->next = parameter;
         last = parameter;
     }
-    ZVExecStatus status = ZVObjectMessage(target, ZVNameLookupCString(message), first, true, false, false);
+    ZVExecStatus status = ZVObjectSend(target, ZVNameLookupCString(message), first, true, false, false);
     ZVParameterDeleteChain(first);
     return status;
 }
@@ -240,7 +241,7 @@ void ZVStack::destroy()
     // Attachments are told last first.
     for (uint32_t i = nattachments; i > 0; i--)
         if (attachments[i - 1] != nullptr)
-            ZVObjectMessage(attachments[i - 1], ZVNameLookupCString("attachmentDestroyed"), nullptr, false, false, false);
+            ZVObjectSend(attachments[i - 1], ZVNameLookupCString("attachmentDestroyed"), nullptr, false, false, false);
     DeleteRing(substacks);
     ZVObjectHandleDrop(parentwindow);
     parentwindow = nullptr;
@@ -334,6 +335,10 @@ void ZVStackForgetPointers(ZVStack *stack)
 // ---- The base virtual operations ---------------------------------------------------------------
 
 ZVObjectType ZVStack::gettype() { return kZVObjectTypeStack; }
+bool ZVStack::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
+{
+    return ZVObjectReferenceOwner(this, part, r_owner, r_part);
+}
 const char *ZVStack::gettypename() { return "stack"; }
 const ZVPropertyInfo *ZVStack::getpropertytable(uint32_t &r_count) { return ZVStackGetPropertyTable(r_count); }
 const ZVPropertyInfo *ZVStack::getextrapropertytable(uint32_t &r_count)
@@ -1049,16 +1054,16 @@ void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
         return;
     }
     // A due message: sent along the message path like any other.
-    ZVObjectMessage(this, message, parameters, true, true, false);
+    ZVObjectSend(this, message, parameters, true, true, false);
 }
 
 // ---- The message path -------------------------------------------------------------------------------
 
-ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)
+ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from)
 {
     // A pending dynamic path: a message passed on from below goes on at the dynamic-path card.
     if (ZVDynamicPathFlag && pass_from != nullptr && pass_from != this && ZVDynamicPathCard != nullptr &&
-        pass_from != ZVDynamicPathCard && ZVDynamicPathCard->owner == this)
+        pass_from != ZVDynamicPathCard && ZVObjectFrom(ZVDynamicPathCard)->owner == this)
     {
         ZVDynamicPathFlag = false;
         return ZVDynamicPathCard->handle(kind, message, parameters, this);

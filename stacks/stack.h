@@ -186,6 +186,8 @@ public:
 
     ZVObjectType gettype() override;
     const char *gettypename() override;
+    // A substack's owner is its main stack; a main stack has none.
+    bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
     const ZVPropertyInfo *getextrapropertytable(uint32_t &r_count) override;
     bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor) override;
@@ -212,7 +214,7 @@ public:
     bool deleteobject() override;
     void paste() override;
     ZVStack *getstack() override;
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override;
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override;
     void recompute() override;
     bool getshape(ZVObjectShape &r_shape) override;
     void releaseshape(ZVObjectShape &shape) override;

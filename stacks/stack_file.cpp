@@ -1045,8 +1045,7 @@ bool ZVStackFileNameFromStackName(ZVStringRef name, ZVStringRef &r_file_name)
     return made;
 }
 
-// The script core's ZVDispatchFindStackFile reaches this through the object services.
-static ZVStack *FindStackFile(ZVStringRef name)
+ZVStack *ZVDispatchFindStackFile(ZVStringRef name)
 {
     if (name == nullptr || ZVStringGetLength(name) == 0)
         return nullptr;
@@ -1125,9 +1124,7 @@ uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack)
     return kZVIOStatusNormal;
 }
 
-// ---- Services -----------------------------------------------------------------------------------
-
-static int32_t LoadFile(ZVStringRef file_name, ZVStringRef path, ZVStreamHandle *stream, ZVStack *&r_stack)
+int32_t ZVDispatchLoadFile(ZVStringRef file_name, ZVStringRef path, ZVStreamHandle *stream, ZVStack *&r_stack)
 {
     return ZVDispatchReadStackFile(file_name, path, stream, r_stack) == kZVIOStatusNormal ? 0 : int32_t(kZVIOStatusError);
 }
@@ -1140,15 +1137,4 @@ bool ZVStackModeStacks::CreateObjectInputStream(ZVStreamHandle *stream, ZVObject
 bool ZVStackModeStacks::CreateObjectOutputStream(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output)
 {
     return ZVObjectModeCreateOutputStream(stream, r_output);
-}
-
-void ZVStackFileInstallServices()
-{
-    ZVObjectServices objects = ZVObjectServicesGet();
-    objects.dispatch_read_stack = ZVStackFileProjectReadStack;
-    objects.dispatch_load_file = LoadFile;
-    objects.dispatch_find_stack_file = FindStackFile;
-    ZVObjectServicesInstall(&objects);
-
-    ZVPropSetsInstallHooks();
 }

@@ -92,9 +92,11 @@ uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 
 // Finds the stack file along the search path, opens it and reads it.
 ZVIOStatus ZVDispatchLocateFile(ZVStringRef name, ZVStack *&r_stack);
-// ZVDispatchFindStackFile (an open stack by name, else a stack file named after it),
-// ZVDispatchLoadFile and ZVDispatchReadStack are the script core's calls
-// (script/object_services.h); ZVStackFileInstallServices answers them.
+// An open stack by name, else a stack file named after it, read; none when neither is.
+ZVStack *ZVDispatchFindStackFile(ZVStringRef name);
+// Reads a stack from the stream into the dispatcher (the file name and path it came from, when
+// any); 0 on success.
+int32_t ZVDispatchLoadFile(ZVStringRef file_name, ZVStringRef path, ZVStreamHandle *stream, ZVStack *&r_stack);
 // The file name a stack's name is looked for under: lower case, the characters a file name
 // cannot well hold made "_".
 bool ZVStackFileNameFromStackName(ZVStringRef name, ZVStringRef &r_file_name);
@@ -106,5 +108,3 @@ uint32_t ZVStackFilePermissions(uint32_t umask);
 // dispatcher; 0 on success.
 int32_t ZVStackFileProjectReadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 int32_t ZVStackFileProjectLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
-// Installs the script core's stack-file calls and the property-set hooks.
-void ZVStackFileInstallServices();

@@ -127,7 +127,7 @@ ZVStack *ZVStackGetWindowOwner(ZVStack *stack)
     }
     if ((stack->mode == kZVStackModeSheet || stack->mode == kZVStackModeDrawer) && stack->parentwindow != nullptr)
     {
-        ZVObject *parent = ZVObjectHandleGetObject(stack->parentwindow);
+        ZVObject *parent = ZVObjectHandleObject(stack->parentwindow);
         if (parent != nullptr && parent->gettype() == kZVObjectTypeStack && parent != stack)
             return static_cast<ZVStack *>(parent);
     }

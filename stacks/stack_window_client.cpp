@@ -196,7 +196,7 @@ void ZVStackWindowClient::NotifyDefaultCard(const char *message, const double *n
 void ZVStackWindowClient::NotifyDefaultCardWithValue(const char *message, ZVValueRef value)
 {
     if (ZVObject *card = DefaultCard())
-        ZVObjectMessageWithValue(card, ZVNameLookupCString(message), value);
+        ZVObjectSendWithValue(card, ZVNameLookupCString(message), value);
 }
 
 void ZVStackWindowClient::CursorsMade(ZVCursor *const *cursors, uint32_t count)

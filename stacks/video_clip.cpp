@@ -6,6 +6,8 @@
 // holds before anything is allocated.
 #include "stacks/video_clip.h"
 
+#include "stacks/object_references.h"
+#include "objects/object_text.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
@@ -144,6 +146,18 @@ void ZVVideoClip::destroy()
 }
 
 ZVObjectType ZVVideoClip::gettype() { return kZVObjectTypeVideoClip; }
+bool ZVVideoClip::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
+{
+    return ZVObjectReferenceOwner(this, part, r_owner, r_part);
+}
+bool ZVVideoClip::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
+{
+    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
+}
+bool ZVVideoClip::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
+{
+    return ZVObjectPutTextProperty(this, ctxt, part, text, start, finish);
+}
 const char *ZVVideoClip::gettypename() { return "videoclip"; }
 
 const ZVPropertyInfo *ZVVideoClip::getpropertytable(uint32_t &r_count)

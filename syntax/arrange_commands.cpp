@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -16,7 +17,7 @@
 #include "script/object_services.h"
 #include "script/scanner.h"
 #include "modules/engine_exec.h"
-#include "controls/button/button_lines.h"
+#include "modules/interface_button_lines.h"
 #include "modules/interface_buttons.h"
 #include "modules/interface_objects.h"
 #include "modules/interface_restructure.h"
@@ -140,7 +141,7 @@ bool EvalObjects(ZVExecContext &ctxt, ZVChunk *list, int32_t code, ZVObjectPart 
     return true;
 }
 
-bool IsType(ZVObject *object, ZVObjectType type) { return ZVObjectGetType(object) == type; }
+bool IsType(ZVScriptObject *object, ZVObjectType type) { return object != nullptr && object->gettype() == type; }
 
 } // namespace
 
@@ -197,11 +198,11 @@ void ZVEnableStatement::exec(ZVExecContext &ctxt)
                 set ? ZVInterfaceExecDisableChunkOfButton(ctxt, item) : ZVInterfaceExecEnableChunkOfButton(ctxt, item);
         }
         else if (property == kZVPropertyHilite)
-            set ? ZVInterfaceExecHiliteObject(ctxt, item.object, item.part_id)
-                : ZVInterfaceExecUnhiliteObject(ctxt, item.object, item.part_id);
+            set ? ZVInterfaceExecHiliteObject(ctxt, ZVObjectFrom(item.object), item.part_id)
+                : ZVInterfaceExecUnhiliteObject(ctxt, ZVObjectFrom(item.object), item.part_id);
         else
-            set ? ZVInterfaceExecDisableObject(ctxt, item.object, item.part_id)
-                : ZVInterfaceExecEnableObject(ctxt, item.object, item.part_id);
+            set ? ZVInterfaceExecDisableObject(ctxt, ZVObjectFrom(item.object), item.part_id)
+                : ZVInterfaceExecEnableObject(ctxt, ZVObjectFrom(item.object), item.part_id);
         ok = !ZVExecStatusIsError(ctxt.status);
     }
     for (uint32_t i = 0; i < made; i++)
@@ -397,7 +398,7 @@ void ZVSelectStatement::exec(ZVExecContext &ctxt)
     }
     else
     {
-        ZVObjectPart pair = {chunk.object, chunk.part_id};
+        ZVObjectPart pair = {ZVObjectFrom(chunk.object), chunk.part_id};
         ZVInterfaceExecSelectObjects(ctxt, &pair, 1);
     }
     ZVObjectChunkDestroy(chunk);
@@ -546,7 +547,7 @@ void ZVGrabStatement::exec(ZVExecContext &ctxt)
     uint32_t part;
     if (!ZVCommandEvalObject(ctxt, objects, kGrabExecObject, control, part))
         return;
-    if (ZVObjectGetType(control) <= kZVObjectTypeCard)
+    if (control->gettype() <= kZVObjectTypeCard)
     {
         ZVExecContextLegacyThrow(ctxt, kGrabExecObject);
         return;

@@ -22,6 +22,7 @@
 #include "modules/interface_sort.h"
 #include "modules/printing.h"
 #include "modules/server.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -284,11 +285,20 @@ bool ZVCommandSkipOf(ZVScriptPoint &sp)
     return ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) == kZVParseStatusNormal;
 }
 
+bool ZVCommandEvalObjectWithPart(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &r_part,
+                                 bool read_values)
+{
+    ZVScriptObject *object = x_object;
+    bool found = ZVChunkEvalObjectWithPart(chunk, ctxt, object, r_part, read_values);
+    x_object = ZVObjectFrom(object);
+    return found;
+}
+
 bool ZVCommandEvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
 {
     r_object = nullptr;
     r_part = 0;
-    if (chunk != nullptr && ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) && r_object != nullptr)
+    if (chunk != nullptr && ZVCommandEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) && r_object != nullptr)
         return true;
     r_object = nullptr;
     if (code != 0)
@@ -472,7 +482,7 @@ void ZVEditStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *object = nullptr;
     uint32_t part = 0;
-    if (!ZVChunkEvalObjectWithPart(target, ctxt, object, part, true) || object == nullptr)
+    if (!ZVCommandEvalObjectWithPart(target, ctxt, object, part, true) || object == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kEditExecObject);
         return;
@@ -582,8 +592,8 @@ void ZVMarkStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *object = nullptr;
         uint32_t part = 0;
-        if (!ZVChunkEvalObjectWithPart(card, ctxt, object, part, true) || object == nullptr ||
-            ZVObjectGetType(object) != kZVObjectTypeCard)
+        if (!ZVCommandEvalObjectWithPart(card, ctxt, object, part, true) || object == nullptr ||
+            object->gettype() != kZVObjectTypeCard)
         {
             ZVExecContextLegacyThrow(ctxt, kMarkExecCard);
             return;
@@ -719,7 +729,7 @@ void ZVResolveStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *target = nullptr;
     uint32_t part = 0;
-    if (!ZVChunkEvalObjectWithPart(object, ctxt, target, part, true) || target == nullptr)
+    if (!ZVCommandEvalObjectWithPart(object, ctxt, target, part, true) || target == nullptr)
     {
         ctxt.status = kZVExecStatusError;
         return;
@@ -821,13 +831,13 @@ void ZVSortStatement::exec(ZVExecContext &ctxt)
             ZVChunkEvalObjectChunk(container, ctxt, found, false);
             ZVErrorSuppressionCount--;
             ctxt.status = saved;
-            if (found.object != nullptr && ZVObjectGetType(found.object) != kZVObjectTypeButton)
+            if (found.object != nullptr && found.object->gettype() != kZVObjectTypeButton)
             {
-                target = found.object;
+                target = ZVObjectFrom(found.object);
                 part = found.part_id;
             }
         }
-        if (target != nullptr && ZVObjectGetType(target) > kZVObjectTypeGroup &&
+        if (target != nullptr && target->gettype() > kZVObjectTypeGroup &&
             (unit == kZVChunkTypeCard || unit == kZVChunkTypeMarked))
             unit = kZVChunkTypeLine;
     }
@@ -836,7 +846,7 @@ void ZVSortStatement::exec(ZVExecContext &ctxt)
 
     if (unit == kZVChunkTypeCard || unit == kZVChunkTypeMarked)
     {
-        if (target == nullptr || ZVObjectGetType(target) != kZVObjectTypeStack)
+        if (target == nullptr || target->gettype() != kZVObjectTypeStack)
         {
             ZVExecContextLegacyThrow(ctxt, kSortExecTarget);
             return;
@@ -847,7 +857,7 @@ void ZVSortStatement::exec(ZVExecContext &ctxt)
     }
     if (target != nullptr)
     {
-        if (ZVObjectGetType(target) == kZVObjectTypeField && !ZVChunkHasAnyTextPart(container))
+        if (target->gettype() == kZVObjectTypeField && !ZVChunkHasAnyTextPart(container))
             ZVInterfaceExecSortField(ctxt, target, part, unit, ascending, type, key);
         else
             ZVExecContextLegacyThrow(ctxt, kSortExecTarget);

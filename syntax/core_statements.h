@@ -47,6 +47,10 @@ bool ZVCommandSkipOf(ZVScriptPoint &sp);
 // The object a chunk names, with its part; false when it names none (or there is no chunk),
 // with the code added, or with the status error alone for code 0.
 bool ZVCommandEvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part);
+// ZVChunkEvalObjectWithPart for the object model's objects: the object is left as it was when
+// the chunk names none.
+bool ZVCommandEvalObjectWithPart(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &r_part,
+                                 bool read_values);
 
 // ---- Core statements ----------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "modules/network.h"
 #include "modules/printing.h"
 #include "modules/scripting.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -326,11 +327,11 @@ void ZVFocusStatement::exec(ZVExecContext &ctxt)
         return ZVInterfaceExecFocusOnNothing(ctxt);
     ZVObject *control = nullptr;
     uint32_t part = 0;
-    bool found = ZVChunkEvalObjectWithPart(object, ctxt, control, part, true) && control != nullptr;
+    bool found = ZVCommandEvalObjectWithPart(object, ctxt, control, part, true) && control != nullptr;
     // Only controls take the focus: a card or a stack is no target.
     if (found)
     {
-        ZVObjectType type = ZVObjectGetType(control);
+        ZVObjectType type = control->gettype();
         found = type >= kZVObjectTypeGroup && type <= kZVObjectTypeField;
     }
     if (!found)

@@ -12,6 +12,7 @@
 #include "modules/graphics_module.h"
 #include "modules/network.h"
 #include "modules/strings_module.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -77,12 +78,12 @@ enum : int32_t
 bool EvalImage(ZVChunk *chunk, ZVExecContext &ctxt, int32_t failed, int32_t not_image, ZVObject *&r_image,
                uint32_t &r_part)
 {
-    if (!ZVChunkEvalObjectWithPart(chunk, ctxt, r_image, r_part, true) || r_image == nullptr)
+    if (!ZVCommandEvalObjectWithPart(chunk, ctxt, r_image, r_part, true) || r_image == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, failed);
         return false;
     }
-    if (ZVObjectGetType(r_image) != kZVObjectTypeImage)
+    if (r_image->gettype() != kZVObjectTypeImage)
     {
         ZVExecContextLegacyThrow(ctxt, not_image);
         return false;

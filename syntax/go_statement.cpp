@@ -12,6 +12,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "objects/object.h"
 #include "system/stream.h"
 #include "script/compile.h"
 #include "script/chunk.h"
@@ -27,6 +28,7 @@
 #include "stacks/stack.h"
 #include "script/stack_host.h"
 #include "stacks/object_references.h"
+#include "stacks/stack_file.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
@@ -196,7 +198,7 @@ bool EvalParts(ZVExecContext &ctxt, ZVChunkPart *stacks, ZVChunkPart *background
     r_object = nullptr;
     ZVErrorSuppressionCount++;
     ZVExecStatus saved = ctxt.status;
-    bool found = ZVChunkEvalObjectWithPart(&chunk, ctxt, r_object, part, true) && r_object != nullptr;
+    bool found = ZVCommandEvalObjectWithPart(&chunk, ctxt, r_object, part, true) && r_object != nullptr;
     ZVErrorSuppressionCount--;
     ctxt.status = saved;
     chunk.stacks = chunk.background = chunk.card = nullptr;
@@ -256,7 +258,8 @@ ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t 
     uint32_t part = 0;
     ZVErrorSuppressionCount++;
     bool found = ZVScriptPointConstruct(sp, ctxt.object, ctxt.handler_list, ctxt.handler, text) &&
-                 ZVCommandParseChunk(sp, false, chunk) && ZVChunkEvalObjectWithPart(chunk, ctxt, object, part, true) &&
+                 ZVCommandParseChunk(sp, false, chunk) &&
+                 ZVCommandEvalObjectWithPart(chunk, ctxt, object, part, true) &&
                  object != nullptr;
     ZVErrorSuppressionCount--;
     delete chunk;
@@ -266,13 +269,13 @@ ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t 
         ZVResultSetCStringIfEmpty(ctxt, "no such card");
         return nullptr;
     }
-    ZVObjectType type = ZVObjectGetType(object);
+    ZVObjectType type = object->gettype();
     if (type == kZVObjectTypeStack)
         return static_cast<ZVStack *>(object);
     if (type == kZVObjectTypeCard)
     {
         r_card = object;
-        return ZVObjectGetStack(object);
+        return object->getstack();
     }
     return nullptr;
 }
@@ -521,7 +524,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
             }
             ZVObject *object;
             if (!EvalParts(ctxt, stack, nullptr, nullptr, false, object) ||
-                ZVObjectGetType(object) != kZVObjectTypeStack)
+                object->gettype() != kZVObjectTypeStack)
             {
                 ZVExecContextLegacyThrow(ctxt, stack->next != nullptr ? kGoExecSubstack : kGoExecStack);
                 return;
@@ -575,7 +578,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
             if (!ZVExecContextEvalExpr(ctxt, card->start, kGoExecCard, text))
                 return;
             if (!EvalPartsInStack(ctxt, target, group != nullptr ? background : nullptr, card, marked, found) ||
-                ZVObjectGetType(found) != kZVObjectTypeCard)
+                found->gettype() != kZVObjectTypeCard)
             {
                 // No such card: perhaps the text names a stack, or is one.
                 ZVObject *inner = nullptr;

@@ -15,6 +15,7 @@
 #include "modules/interface_objects.h"
 #include "modules/legacy.h"
 #include "modules/text_module.h"
+#include "objects/property_table.h"
 #include "script/compile.h"
 #include "script/syntax_trace.h"
 #include "script/chunk.h"
@@ -386,7 +387,7 @@ public:
         // The owner is what the object's "owner" property says: a control's card or group, a
         // card's stack, a substack's main stack, nothing for a main stack.
         const uint32_t kOwnerProperty = 354;
-        if (!ZVObjectGetProperty(target, ctxt, part, kOwnerProperty, nullptr, false, r_value) &&
+        if (!ZVObjectReadProperty(target, ctxt, part, kOwnerProperty, nullptr, false, r_value) &&
             !ZVExecStatusIsError(ctxt.status))
             ctxt.status = kZVExecStatusError;
     }

@@ -12,6 +12,7 @@
 #include "modules/interface_objects.h"
 #include "modules/legacy.h"
 #include "modules/multimedia.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -281,7 +282,7 @@ void ZVPlayStatement::exec(ZVExecContext &ctxt)
         uint32_t part;
         if (!ZVCommandEvalObject(ctxt, image, kPlayExecOperand, object, part))
             return;
-        if (ZVObjectGetType(object) != kZVObjectTypeImage)
+        if (object->gettype() != kZVObjectTypeImage)
             return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
         ZVGraphicsExecPrepareImage(ctxt, object, part);
         return;
@@ -319,7 +320,7 @@ void ZVPlayStatement::exec(ZVExecContext &ctxt)
         uint32_t part;
         if (!ZVCommandEvalObject(ctxt, stack, kPlayExecOperand, object, part))
             return;
-        if (ZVObjectGetType(object) != kZVObjectTypeStack)
+        if (object->gettype() != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
         target_stack = static_cast<ZVStack *>(object);
     }
@@ -458,7 +459,7 @@ void ZVStartStatement::exec(ZVExecContext &ctxt)
         uint32_t part;
         if (!ZVCommandEvalObject(ctxt, object, kStartExecObject, stack, part))
             return;
-        if (ZVObjectGetType(stack) != kZVObjectTypeStack)
+        if (stack->gettype() != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kStartExecObject);
         ZVEngineExecStartUsingStack(ctxt, static_cast<ZVStack *>(stack));
         return;
@@ -469,7 +470,7 @@ void ZVStartStatement::exec(ZVExecContext &ctxt)
     uint32_t part;
     if (!ZVCommandEvalObject(ctxt, object, kStartExecObject, target, part))
         return;
-    ZVObjectType type = ZVObjectGetType(target);
+    ZVObjectType type = target->gettype();
     if (type == kZVObjectTypePlayer)
         ZVMultimediaExecStartPlayer(ctxt, target);
     else if (type == kZVObjectTypeGroup)
@@ -560,7 +561,7 @@ void ZVStopStatement::exec(ZVExecContext &ctxt)
     case kZVStartKindEditing:
         if (target == nullptr)
             ZVInterfaceExecStopEditingDefaultStack(ctxt);
-        else if (ZVObjectGetType(target) == kZVObjectTypeGroup)
+        else if (target->gettype() == kZVObjectTypeGroup)
             ZVInterfaceExecStopEditingGroup(ctxt, target);
         else
             ZVExecContextLegacyThrow(ctxt, kStopExecNotGroup);
@@ -573,7 +574,7 @@ void ZVStopStatement::exec(ZVExecContext &ctxt)
         ZVMultimediaExecStopPlayingObject(ctxt, target);
         return;
     case kZVStartKindUsing:
-        if (ZVObjectGetType(target) != kZVObjectTypeStack)
+        if (target == nullptr || target->gettype() != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kStopExecObject);
         ZVEngineExecStopUsingStack(ctxt, static_cast<ZVStack *>(target));
         return;

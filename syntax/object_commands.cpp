@@ -16,6 +16,7 @@
 #include "modules/interface_objects.h"
 #include "modules/interface_restructure.h"
 #include "modules/pasteboard.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -131,10 +132,10 @@ bool ResolveObjectList(ZVChunk *list, ZVExecContext &ctxt, int32_t mixed_code, i
         }
         ZVObject *object = nullptr;
         uint32_t part = 0;
-        bool found = ZVChunkEvalObjectWithPart(chunk, ctxt, object, part, true) && object != nullptr;
+        bool found = ZVCommandEvalObjectWithPart(chunk, ctxt, object, part, true) && object != nullptr;
         if (found && controls_only)
         {
-            ZVObjectType type = ZVObjectGetType(object);
+            ZVObjectType type = object->gettype();
             found = type >= kZVObjectTypeGroup && type <= kZVObjectTypeField;
         }
         if (!found)
@@ -184,7 +185,7 @@ void ZVCloneStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *object = nullptr;
     uint32_t part = 0;
-    if (!ZVChunkEvalObjectWithPart(source, ctxt, object, part, true) || object == nullptr)
+    if (!ZVCommandEvalObjectWithPart(source, ctxt, object, part, true) || object == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kCloneExecObject);
         return;
@@ -304,9 +305,9 @@ void ZVCreateStatement::exec(ZVExecContext &ctxt)
     ZVObject *owner = nullptr;
     uint32_t part = 0;
     if (container != nullptr &&
-        (!ZVChunkEvalObjectWithPart(container, ctxt, owner, part, true) || owner == nullptr))
+        (!ZVCommandEvalObjectWithPart(container, ctxt, owner, part, true) || owner == nullptr))
         owner = nullptr;
-    ZVObjectType owner_type = owner != nullptr ? ZVObjectGetType(owner) : kZVObjectTypeNone;
+    ZVObjectType owner_type = owner != nullptr ? owner->gettype() : kZVObjectTypeNone;
 
     if ((flags & kZVCreateScriptOnlyStack) != 0)
         ZVInterfaceExecCreateScriptOnlyStack(ctxt, text);
@@ -603,7 +604,8 @@ void ZVCopyStatement::exec(ZVExecContext &ctxt)
         return;
     ZVObject *target = nullptr;
     uint32_t part = 0;
-    if (container != nullptr && (!ZVChunkEvalObjectWithPart(container, ctxt, target, part, true) || target == nullptr))
+    if (container != nullptr &&
+        (!ZVCommandEvalObjectWithPart(container, ctxt, target, part, true) || target == nullptr))
         ZVExecContextLegacyThrow(ctxt, kCopyExecObject);
     else if (container != nullptr)
     {

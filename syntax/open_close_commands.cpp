@@ -13,6 +13,7 @@
 #include "modules/network.h"
 #include "modules/printing.h"
 #include "modules/strings_module.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -132,8 +133,8 @@ void ZVCloseStatement::exec(ZVExecContext &ctxt)
         }
         ZVObject *stack = nullptr;
         uint32_t part = 0;
-        if (!ZVChunkEvalObjectWithPart(object, ctxt, stack, part, true) || stack == nullptr ||
-            ZVObjectGetType(stack) != kZVObjectTypeStack)
+        if (!ZVCommandEvalObjectWithPart(object, ctxt, stack, part, true) || stack == nullptr ||
+            stack->gettype() != kZVObjectTypeStack)
         {
             ZVExecContextLegacyThrow(ctxt, kCloseExecStack);
             return;

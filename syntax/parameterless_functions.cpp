@@ -27,6 +27,8 @@
 #include "modules/interface_queries.h"
 #include "modules/pasteboard.h"
 #include "objects/message_path.h"
+#include "objects/object.h"
+#include "objects/property_table.h"
 #include "syntax/module_routines.h"
 
 struct ZVParameterlessFunctionInfo
@@ -114,13 +116,13 @@ void WeekDayNames(ZVExecContext &ctxt, ZVExecValue &r_result)
     SetText(ctxt, "Sunday\nMonday\nTuesday\nWednesday\nThursday\nFriday\nSaturday", r_result);
 }
 
-// The object's name (its "name" property, as 'card "Intro"') through the object services;
-// without an object (or an object model that answers nothing) the empty string.
-void ObjectName(ZVExecContext &ctxt, ZVObject *object, ZVExecValue &r_result)
+// The object's name (its "name" property, as 'card "Intro"'); without an object (or an object
+// that answers nothing) the empty string.
+void ObjectName(ZVExecContext &ctxt, ZVScriptObject *object, ZVExecValue &r_result)
 {
     const uint32_t kNameProperty = 215;
     ZVStringRef name = nullptr;
-    if (object != nullptr && ZVObjectGetNameOfKind(object, kNameProperty, name))
+    if (object != nullptr && object->getnameofkind(kNameProperty, name))
     {
         r_result.stringref_value = name;
         return;
@@ -140,8 +142,8 @@ void Target(ZVExecContext &ctxt, ZVExecValue &r_result)
 void TargetContents(ZVExecContext &ctxt, ZVExecValue &r_result)
 {
     const uint32_t kTextProperty = 565;
-    ZVObject *target = ZVTarget != nullptr ? ZVTarget : ctxt.object;
-    if (target == nullptr || ZVObjectGetType(target) != kZVObjectTypeField)
+    ZVScriptObject *target = ZVTarget != nullptr ? ZVTarget : ctxt.object;
+    if (target == nullptr || target->gettype() != kZVObjectTypeField)
     {
         ObjectName(ctxt, target, r_result);
         return;
@@ -149,7 +151,7 @@ void TargetContents(ZVExecContext &ctxt, ZVExecValue &r_result)
     ZVExecValue value = {};
     ZVValueRef as_value = nullptr;
     ZVStringRef text = nullptr;
-    bool ok = ZVObjectGetProperty(target, ctxt, 0, kTextProperty, nullptr, false, value) &&
+    bool ok = target->getproperty(ctxt, 0, kTextProperty, nullptr, false, value) &&
               ZVExecValueToValue(ctxt, value.type, &value, as_value) &&
               ZVExecContextConvertToString(ctxt, as_value, text);
     ZVValueRelease(as_value);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/module_services.h"
 #include "script/chunk.h"
@@ -354,12 +355,12 @@ void ZVPrintStatement::exec(ZVExecContext &ctxt)
     bool all = form == kZVPrintAllCards || form == kZVPrintMarkedCards;
     if (object != nullptr)
     {
-        if (!ZVChunkEvalObjectWithPart(object, ctxt, target, part, true) || target == nullptr)
+        if (!ZVCommandEvalObjectWithPart(object, ctxt, target, part, true) || target == nullptr)
         {
             ZVExecContextLegacyThrow(ctxt, kPrintExecObject);
             return;
         }
-        ZVObjectType type = ZVObjectGetType(target);
+        ZVObjectType type = target->gettype();
         if (all && type != kZVObjectTypeStack)
         {
             ZVExecContextLegacyThrow(ctxt, kPrintExecObject);
@@ -377,7 +378,7 @@ void ZVPrintStatement::exec(ZVExecContext &ctxt)
                    !ZVExecContextEvalExprKind14(ctxt, second, kPrintExecPoints, to)))
         return;
 
-    if (all || (target != nullptr && ZVObjectGetType(target) == kZVObjectTypeStack))
+    if (all || (target != nullptr && target->gettype() == kZVObjectTypeStack))
     {
         ZVStack *stack = static_cast<ZVStack *>(target);
         bool marked = form == kZVPrintMarkedCards;

@@ -15,6 +15,7 @@
 #include "modules/interface_snapshot.h"
 #include "modules/legacy.h"
 #include "modules/security_commands.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -608,8 +609,8 @@ void ZVImportStatement::exec(ZVExecContext &ctxt)
         if (object != nullptr)
         {
             uint32_t part = 0;
-            bool found = ZVChunkEvalObjectWithPart(object, ctxt, container, part, true) && container != nullptr;
-            ZVObjectType kind = found ? ZVObjectGetType(container) : kZVObjectTypeNone;
+            bool found = ZVCommandEvalObjectWithPart(object, ctxt, container, part, true) && container != nullptr;
+            ZVObjectType kind = found ? container->gettype() : kZVObjectTypeNone;
             if (kind != kZVObjectTypeGroup && kind != kZVObjectTypeCard)
             {
                 ZVExecContextLegacyThrow(ctxt, kImportExecTarget);

@@ -17,6 +17,7 @@
 #include "modules/interface_stacks.h"
 #include "modules/legacy.h"
 #include "modules/message_box.h"
+#include "objects/object.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -563,7 +564,7 @@ void ZVPushStatement::exec(ZVExecContext &ctxt)
     uint32_t part;
     if (!ZVCommandEvalObject(ctxt, card, kPushExecCard, target, part))
         return;
-    if (ZVObjectGetType(target) != kZVObjectTypeCard)
+    if (target->gettype() != kZVObjectTypeCard)
     {
         ZVExecContextLegacyThrow(ctxt, kPushExecNotCard);
         return;
@@ -654,7 +655,7 @@ void ZVSaveStatement::exec(ZVExecContext &ctxt)
     uint32_t part;
     if (!ZVCommandEvalObject(ctxt, stack, kSaveExecStack, target, part))
         return;
-    if (ZVObjectGetType(target) != kZVObjectTypeStack)
+    if (target->gettype() != kZVObjectTypeStack)
     {
         ZVExecContextLegacyThrow(ctxt, kSaveExecNotStack);
         return;
@@ -687,7 +688,7 @@ void ZVCompactStatement::exec(ZVExecContext &ctxt)
     uint32_t part;
     if (!ZVCommandEvalObject(ctxt, stack, kCompactExecStack, target, part))
         return;
-    if (ZVObjectGetType(target) != kZVObjectTypeStack)
+    if (target->gettype() != kZVObjectTypeStack)
     {
         ZVExecContextLegacyThrow(ctxt, kCompactExecNotStack);
         return;
@@ -780,10 +781,10 @@ void ZVStackModeStatement::exec(ZVExecContext &ctxt)
     uint32_t part = 0;
     ZVExecStatus saved = ctxt.status;
     ZVErrorSuppressionCount++;
-    bool found = ZVChunkEvalObjectWithPart(target, ctxt, object, part, true) && object != nullptr;
+    bool found = ZVCommandEvalObjectWithPart(target, ctxt, object, part, true) && object != nullptr;
     ZVErrorSuppressionCount--;
     ctxt.status = saved;
-    ZVObjectType type = found ? ZVObjectGetType(object) : 0;
+    ZVObjectType type = found ? object->gettype() : 0;
     ZVStack *stack = nullptr;
     ZVNameRef name = nullptr;
     if (found && type == kZVObjectTypeStack)

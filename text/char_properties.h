@@ -140,8 +140,6 @@ extern const ZVPropertyInfo ZVFieldParagraphRows[];
 extern const uint32_t ZVFieldParagraphRowCount;
 extern const ZVPropertyInfo ZVFieldCharacterStyleRows[];
 extern const uint32_t ZVFieldCharacterStyleRowCount;
-// Installs the chunk property entries of the chunk services (after the field's text hooks).
-void ZVFieldChunkPropertiesInstall();
 
 // "Interface.ListStyle": the empty name 0, "disc" 1 ... "skip" 9.
 extern const ZVExecEnumTypeInfo ZVListStyleTypeInfo;

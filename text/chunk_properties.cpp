@@ -702,31 +702,20 @@ const ZVPropertyTable kTextTable = {nullptr, sizeof(kTextRows) / sizeof(kTextRow
 const ZVPropertyTable kCharacterTable = {&kTextTable, ZVFieldCharacterStyleRowCount, ZVFieldCharacterStyleRows};
 const ZVPropertyTable kParagraphTable = {nullptr, ZVFieldParagraphRowCount, ZVFieldParagraphRows};
 
-ZVChunkObjectServices s_previous = {};
-
-bool ResolveTarget(ZVObjectChunk &chunk, ZVNameRef index, ZVFieldChunkTarget &r_target)
+ZVFieldChunkTarget TargetOf(ZVField *field, ZVObjectChunk &chunk, ZVNameRef index)
 {
-    ZVField *field = ZVObjectAsField(chunk.object);
-    if (field == nullptr)
-        return false;
     int32_t start = chunk.mark.start < 0 ? 0 : chunk.mark.start;
     int32_t end = chunk.mark.finish < start ? start : chunk.mark.finish;
     bool has_index = index != nullptr && !ZVNameIsEmpty(index);
-    r_target = {field, chunk.part_id, start, end, has_index ? index : nullptr};
-    return true;
+    return {field, chunk.part_id, start, end, has_index ? index : nullptr};
 }
 
-bool GetChunkProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index, bool effective,
-                      bool whole_line, ZVExecValue &r_value)
+} // namespace
+
+bool ZVField::getchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                               bool effective, bool whole_line, ZVExecValue &r_value)
 {
-    ZVFieldChunkTarget target;
-    if (!ResolveTarget(chunk, index, target))
-    {
-        if (s_previous.get_text_property != nullptr)
-            return s_previous.get_text_property(ctxt, chunk, property, index, effective, whole_line, r_value);
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyNotFound);
-        return false;
-    }
+    ZVFieldChunkTarget target = TargetOf(this, chunk, index);
     const ZVPropertyInfo *row = nullptr;
     if (!ZVFieldFindChunkRow(property, target.index != nullptr, effective, whole_line, row))
     {
@@ -737,18 +726,10 @@ bool GetChunkProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t proper
     return !ZVExecContextHasError(ctxt);
 }
 
-bool SetChunkProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index, bool effective,
-                      bool whole_line, ZVExecValue &x_value)
+bool ZVField::setchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                               bool effective, bool whole_line, ZVExecValue &x_value)
 {
-    ZVFieldChunkTarget target;
-    if (!ResolveTarget(chunk, index, target))
-    {
-        if (s_previous.set_text_property != nullptr)
-            return s_previous.set_text_property(ctxt, chunk, property, index, effective, whole_line, x_value);
-        ZVExecValueFree(x_value);
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
-        return false;
-    }
+    ZVFieldChunkTarget target = TargetOf(this, chunk, index);
     const ZVPropertyInfo *row = nullptr;
     if (!ZVFieldFindChunkRow(property, target.index != nullptr, effective, whole_line, row))
     {
@@ -766,8 +747,6 @@ bool SetChunkProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t proper
     return !ZVExecContextHasError(ctxt);
 }
 
-} // namespace
-
 bool ZVFieldFindChunkRow(uint32_t property, bool has_index, bool effective, bool whole_line,
                          const ZVPropertyInfo *&r_row)
 {
@@ -775,17 +754,6 @@ bool ZVFieldFindChunkRow(uint32_t property, bool has_index, bool effective, bool
     const ZVPropertyTable *second = whole_line ? &kCharacterTable : &kParagraphTable;
     return ZVPropertyTableFindRow(first, has_index, property, effective, 0, r_row) ||
            ZVPropertyTableFindRow(second, has_index, property, effective, 0, r_row);
-}
-
-void ZVFieldChunkPropertiesInstall()
-{
-    ZVChunkObjectServices services = ZVChunkObjectServicesGet();
-    if (services.get_text_property == GetChunkProperty)
-        return;
-    s_previous = services;
-    services.get_text_property = GetChunkProperty;
-    services.set_text_property = SetChunkProperty;
-    ZVChunkObjectServicesInstall(&services);
 }
 
 // Puts the ring in place of [start, end) of the card's text: the first new paragraph joins

@@ -692,34 +692,6 @@ namespace
 
 ZVObject *NewField() { return new (std::nothrow) ZVField(); }
 
-ZVChunkObjectServices s_previous_chunks = {};
-
-bool ChunkGetText(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVValueRef &r_text)
-{
-    ZVField *field = ZVObjectAsField(object);
-    if (field == nullptr)
-        return s_previous_chunks.get_text != nullptr && s_previous_chunks.get_text(ctxt, object, part, r_text);
-    ZVStringRef text = nullptr;
-    if (!ZVFieldGetRangeText(field, part, 0, kZVFieldNoIndex, text))
-        return false;
-    r_text = reinterpret_cast<ZVValueRef>(text);
-    return true;
-}
-
-bool ChunkPutText(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef text, int32_t start,
-                  int32_t finish)
-{
-    ZVField *field = ZVObjectAsField(object);
-    if (field == nullptr)
-        return s_previous_chunks.put_text != nullptr &&
-               s_previous_chunks.put_text(ctxt, object, part, text, start, finish);
-    // The whole text replaced is new plain text, not text in the style of the last run.
-    ZVParagraph *ring = ZVFieldGetParagraphs(field, part);
-    if (ring != nullptr && start <= 0 && finish >= ZVFieldGetTextLength(field, ring) - 1)
-        return ZVFieldSetPlainTextOfCard(field, part, text);
-    return ZVFieldReplaceRange(field, part, start, finish, text);
-}
-
 uint32_t CardIdOf(ZVObject *card) { return card != nullptr ? card->id : 0; }
 
 } // namespace
@@ -753,13 +725,24 @@ void ZVFieldsInitialize()
     ZVFieldTransferInstall();
     ZVFieldRegisterPropertyTable();
     ZVStackRegisterChildConstructor(kZVFieldTag, NewField);
-    ZVChunkObjectServices chunks = ZVChunkObjectServicesGet();
-    if (chunks.get_text != ChunkGetText)
-    {
-        s_previous_chunks = chunks;
-        chunks.get_text = ChunkGetText;
-        chunks.put_text = ChunkPutText;
-        ZVChunkObjectServicesInstall(&chunks);
-    }
-    ZVFieldChunkPropertiesInstall();
+}
+
+// ---- The field's text as chunks see it --------------------------------------------------------
+
+bool ZVField::getchunktext(ZVExecContext &, uint32_t part, ZVValueRef &r_text)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVFieldGetRangeText(this, part, 0, kZVFieldNoIndex, text))
+        return false;
+    r_text = reinterpret_cast<ZVValueRef>(text);
+    return true;
+}
+
+bool ZVField::putchunktext(ZVExecContext &, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
+{
+    // The whole text replaced is new plain text, not text in the style of the last run.
+    ZVParagraph *ring = ZVFieldGetParagraphs(this, part);
+    if (ring != nullptr && start <= 0 && finish >= ZVFieldGetTextLength(this, ring) - 1)
+        return ZVFieldSetPlainTextOfCard(this, part, text);
+    return ZVFieldReplaceRange(this, part, start, finish, text);
 }

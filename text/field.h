@@ -192,6 +192,20 @@ public:
     void settopmargin(int16_t margin) override;
     void setbottommargin(int16_t margin) override;
     void setmargins(const ZVMargins &margins) override;
+
+    // ---- The field's text as chunks see it ----
+    // The current card's text (or the card's by part), and a put into a range of it
+    // (text/field.cpp).
+    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
+    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
+    // The text rows of a piece of the text (text/chunk_properties.cpp).
+    bool getchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                          bool effective, bool whole_line, ZVExecValue &r_value) override;
+    bool setchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                          bool effective, bool whole_line, ZVExecValue &x_value) override;
+    // The range of the open field's text that the click, mouse, found and selected functions
+    // name (text/field_function_ranges.cpp).
+    bool gettextrangeoffunction(uint32_t function, int32_t &r_start, int32_t &r_finish) override;
 };
 
 inline ZVField *ZVObjectAsField(ZVObject *object)

@@ -24,7 +24,7 @@ void ZVInterfaceExecSelectAllTextOfField(ZVExecContext &ctxt, ZVObject *object, 
 
 void ZVInterfaceExecSelectTextOfField(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk)
 {
-    ZVField *field = ZVObjectAsField(chunk.object);
+    ZVField *field = ZVObjectAsField(ZVObjectFrom(chunk.object));
     if (field == nullptr || field->opened == 0)
         return;
     int32_t start = chunk.mark.start, finish = chunk.mark.finish;
@@ -180,7 +180,7 @@ void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
             ReleaseWords(words);
             return;
         }
-        ZVField *field = ZVObjectAsField(target.object);
+        ZVField *field = ZVObjectAsField(ZVObjectFrom(target.object));
         if (field == nullptr || !FieldFindWords(field, target.part_id, mode, words))
         {
             if (field != nullptr)

@@ -303,7 +303,7 @@ bool ZVButtonStoreCardHilite(ZVButton *button, ZVCard *card, uint8_t value)
     {
         ZVCardDataSetHilite(data, value != 0);
         changed = true;
-        ZVObjectNotePropertyChanged(button, 463);
+        button->notepropertychanged(463);
     }
     ZVCard *current = CurrentCard(button);
     bool on_current = (button->flags & kZVButtonFlagSharedHilite) != 0 || card == nullptr || card == current;

@@ -154,6 +154,12 @@ public:
     bool setname(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setshowborder(ZVExecContext &ctxt, ZVValueRef value) override;
     void destroy() override;
+    // The button's text is its "text" property; its lines take the chunk forms of "hilite",
+    // "disabled" and "enabled" (controls/button/button_lines.cpp).
+    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
+    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
+    bool setchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                          bool effective, bool whole_line, ZVExecValue &x_value) override;
 
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;

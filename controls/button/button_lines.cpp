@@ -1,28 +1,21 @@
-// The Interface module's edits of a button's menu lines: each line of the marked piece of the
-// button's text is changed in place and the text set back whole. A leading "(" disables a line;
-// the mark letter after it and the marker "!" tells whether a line is checked ("c", "r") or not
-// ("n", "u"). The set-only chunk forms of the button's "hilite", "disabled" and "enabled" reach
-// the same edits.
+// The edits of a button's menu lines: each line of the marked piece of the button's text is
+// changed in place and the text set back whole. A leading "(" disables a line; the mark letter
+// after it and the marker "!" tells whether a line is checked ("c", "r") or not ("n", "u"). The
+// set-only chunk forms of the button's "hilite", "disabled" and "enabled" reach the same edits;
+// the button's text as chunks see it is its "text" property.
 #include "controls/button/button_lines.h"
 
 #include <string>
 
+#include "controls/button/button.h"
 #include "foundation/foundation.h"
+#include "objects/object_text.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
-#include "script/object_services.h"
 
 namespace
 {
-
-enum LineEdit
-{
-    kEnable,
-    kDisable,
-    kHilite,
-    kUnhilite,
-};
 
 enum : uint32_t
 {
@@ -34,16 +27,16 @@ enum : uint32_t
 // The object has no text that can be changed.
 constexpr int32_t kErrorCannotChange = 97;
 
-void EditLine(std::u16string &x_line, LineEdit edit)
+void EditLine(std::u16string &x_line, ZVButtonLineEdit edit)
 {
     bool disabled = !x_line.empty() && x_line[0] == u'(';
     switch (edit)
     {
-    case kEnable:
+    case kZVButtonLineEnable:
         if (disabled)
             x_line.erase(0, 1);
         return;
-    case kDisable:
+    case kZVButtonLineDisable:
         if (!disabled)
             x_line.insert(0, 1, u'(');
         return;
@@ -57,7 +50,7 @@ void EditLine(std::u16string &x_line, LineEdit edit)
     if (at >= x_line.size())
         return;
     char16_t &letter = x_line[at];
-    if (edit == kHilite)
+    if (edit == kZVButtonLineHilite)
         letter = letter == u'n' ? u'c' : letter == u'u' ? u'r' : letter;
     else
         letter = letter == u'c' ? u'n' : letter == u'r' ? u'u' : letter;
@@ -73,20 +66,18 @@ std::u16string Units(ZVStringRef text)
     return units;
 }
 
-// Edits every line that the chunk's mark touches.
-bool EditLines(ZVExecContext &ctxt, ZVObjectChunk &chunk, LineEdit edit)
+} // namespace
+
+bool ZVButtonEditChunkLines(ZVExecContext &ctxt, ZVObjectChunk &chunk, ZVButtonLineEdit edit)
 {
-    if (ZVObjectGetType(chunk.object) != kZVObjectTypeButton)
+    if (chunk.object == nullptr || chunk.object->gettype() != kZVObjectTypeButton)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorCannotChange);
         return false;
     }
-    const ZVChunkObjectServices &services = ZVChunkObjectServicesGet();
     ZVValueRef value = nullptr;
     ZVStringRef text = nullptr;
-    if (services.get_text == nullptr || services.put_text == nullptr ||
-        !services.get_text(ctxt, chunk.object, chunk.part_id, value) ||
-        !ZVExecContextConvertToString(ctxt, value, text))
+    if (!chunk.object->getchunktext(ctxt, chunk.part_id, value) || !ZVExecContextConvertToString(ctxt, value, text))
     {
         ZVValueRelease(value);
         if (!ZVExecContextHasError(ctxt))
@@ -127,29 +118,30 @@ bool EditLines(ZVExecContext &ctxt, ZVObjectChunk &chunk, LineEdit edit)
         ctxt.status = kZVExecStatusError;
         return false;
     }
-    bool ok = services.put_text(ctxt, chunk.object, chunk.part_id, result, 0, int32_t(units.size()));
+    bool ok = chunk.object->putchunktext(ctxt, chunk.part_id, result, 0, int32_t(units.size()));
     ZVValueRelease(result);
     if (!ok && !ZVExecContextHasError(ctxt))
         ZVExecContextLegacyThrow(ctxt, kErrorCannotChange);
     return ok;
 }
 
-ZVChunkObjectServices s_previous = {};
+bool ZVButton::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
+{
+    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
+}
+
+bool ZVButton::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
+{
+    return ZVObjectPutTextProperty(this, ctxt, part, text, start, finish);
+}
 
 // The set-only chunk forms: a true "hilite" hilites, a true "disabled" or a false "enabled"
-// disables.
-bool SetTextProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index, bool effective,
-                     bool whole_line, ZVExecValue &x_value)
+// disables. Other properties have no row for a piece of a button's text.
+bool ZVButton::setchunkproperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                                bool effective, bool whole_line, ZVExecValue &x_value)
 {
-    bool ours = property == kPropertyHilite || property == kPropertyDisabled || property == kPropertyEnabled;
-    if (ZVObjectGetType(chunk.object) != kZVObjectTypeButton || !ours)
-    {
-        if (s_previous.set_text_property != nullptr)
-            return s_previous.set_text_property(ctxt, chunk, property, index, effective, whole_line, x_value);
-        ZVExecValueFree(x_value);
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
-        return false;
-    }
+    if (property != kPropertyHilite && property != kPropertyDisabled && property != kPropertyEnabled)
+        return ZVControl::setchunkproperty(ctxt, chunk, property, index, effective, whole_line, x_value);
     ZVValueRef value = nullptr;
     uint8_t on = 0;
     bool converted = ZVExecValueToValue(ctxt, x_value.type, &x_value, value) &&
@@ -161,34 +153,8 @@ bool SetTextProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t propert
         ctxt.status = kZVExecStatusError;
         return false;
     }
-    LineEdit edit = property == kPropertyHilite ? (on ? kHilite : kUnhilite)
-                    : (property == kPropertyDisabled) == (on != 0) ? kDisable
-                                                                   : kEnable;
-    return EditLines(ctxt, chunk, edit);
-}
-
-} // namespace
-
-void ZVInterfaceExecEnableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk) { EditLines(ctxt, chunk, kEnable); }
-
-void ZVInterfaceExecDisableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    EditLines(ctxt, chunk, kDisable);
-}
-
-void ZVInterfaceExecHiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk) { EditLines(ctxt, chunk, kHilite); }
-
-void ZVInterfaceExecUnhiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    EditLines(ctxt, chunk, kUnhilite);
-}
-
-void ZVInterfaceButtonLinesInstall()
-{
-    ZVChunkObjectServices services = ZVChunkObjectServicesGet();
-    if (services.set_text_property == SetTextProperty)
-        return;
-    s_previous = services;
-    services.set_text_property = SetTextProperty;
-    ZVChunkObjectServicesInstall(&services);
+    ZVButtonLineEdit edit = property == kPropertyHilite ? (on ? kZVButtonLineHilite : kZVButtonLineUnhilite)
+                            : (property == kPropertyDisabled) == (on != 0) ? kZVButtonLineDisable
+                                                                           : kZVButtonLineEnable;
+    return ZVButtonEditChunkLines(ctxt, chunk, edit);
 }

@@ -5,12 +5,14 @@
 struct ZVExecContext;
 struct ZVObjectChunk;
 
-// The enable, disable, hilite and unhilite commands on lines of a button's text.
-void ZVInterfaceExecEnableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk);
-void ZVInterfaceExecDisableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk);
-void ZVInterfaceExecHiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk);
-void ZVInterfaceExecUnhiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk);
+enum ZVButtonLineEdit
+{
+    kZVButtonLineEnable,
+    kZVButtonLineDisable,
+    kZVButtonLineHilite,
+    kZVButtonLineUnhilite,
+};
 
-// Installs the chunk forms of the button's "hilite", "disabled" and "enabled" into the chunk
-// services, over those in force (engine open, after the Interface module's texts of objects).
-void ZVInterfaceButtonLinesInstall();
+// Edits every line of the button's text that the chunk's mark touches; anything but a button is
+// error 97 (no text that can be changed).
+bool ZVButtonEditChunkLines(ZVExecContext &ctxt, ZVObjectChunk &chunk, ZVButtonLineEdit edit);

@@ -1018,7 +1018,7 @@ void ZVButtonSetMenuHistory(ZVButton *button, uint16_t n)
         MenuPathCollector collector(n);
         ZVButtonParseMenuString(button->text, &collector, mode);
         if (collector.count != button->menuhistory)
-            ZVObjectNotePropertyChanged(button, 475);
+            button->notepropertychanged(475);
         button->menuhistory = uint16_t(collector.count);
         ZVStringRef path = Make(collector.path);
         SendPick(button, path, nullptr);

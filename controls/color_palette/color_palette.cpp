@@ -28,7 +28,7 @@ constexpr uint32_t kStateEditing = 0x80 | 0xF00;
 
 uint32_t ToolOf(ZVControl *control)
 {
-    ZVStack *stack = control->owner != nullptr ? ZVObjectGetStack(control) : nullptr;
+    ZVStack *stack = control->owner != nullptr ? control->getstack() : nullptr;
     return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : ZVTool;
 }
 

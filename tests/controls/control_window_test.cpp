@@ -54,7 +54,7 @@ public:
     const char *gettypename() override { return ZVControlTypeName(type); }
     bool mousedown(uint16_t button) override { return ZVControlBaseMouseDown(this, button); }
     bool mouseup(uint16_t button, bool released) override { return ZVControlBaseMouseUp(this, button, released); }
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         if (kind == kZVHandlerKindMessage)
             Messages().push_back(Text(message));

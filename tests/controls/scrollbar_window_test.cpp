@@ -37,7 +37,7 @@ class SnappingStack : public ListeningStack
 public:
     std::vector<std::string> shots;
 
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         if (Text(message) != "snap")
             return ListeningStack::handle(kind, message, parameters, pass_from);

@@ -54,7 +54,6 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         ASSERT_TRUE(ZVTransferDataInitialize());
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
         stack = MakeStack("Main", 1);
@@ -64,7 +63,6 @@ protected:
     {
         ZVTransferDataFinalize();
         ZVDisplayRelease();
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
     std::string Run(const std::string &body)

@@ -46,17 +46,23 @@ ZVStringRef Str(const char *text)
     return string;
 }
 
-// Notes the due messages the display hands it, with their first parameter.
+// Notes the due messages the display hands it, with their first parameter. A message sent to it
+// at once is not handled unless the test lets it go to its own handlers.
 class Receiver : public ZVObject
 {
 public:
     std::vector<std::string> *log;
     uint64_t timer_thread = 0;
+    bool sends_reach_handlers = false;
     explicit Receiver(std::vector<std::string> *l) : log(l) {}
-    ZVExecStatus handle(uint32_t, ZVNameRef message, ZVParameter *, ZVObject *) override
+    ZVExecStatus handle(uint32_t, ZVNameRef message, ZVParameter *, ZVScriptObject *) override
     {
         log->push_back("sent " + Text(ZVNameGetString(message)));
         return kZVExecStatusNormal;
+    }
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *parameters, bool, bool, bool) override
+    {
+        return sends_reach_handlers ? handle(1, message, parameters, nullptr) : kZVExecStatusNotHandled;
     }
     void timer(ZVNameRef message, ZVParameter *parameters) override
     {
@@ -96,7 +102,6 @@ protected:
         ZVObjectDelete(receiver);
         ZVDisplayRelease();
         ZVNotifyFinalize();
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -389,12 +394,6 @@ TEST_F(DisplayTest, AnotherThreadsMessageWakesTheWaitAndRunsOnTheEngineThread)
     EXPECT_EQ(receiver->timer_thread, ZVPlatformThreadGetCurrentId());
 }
 
-// Messages sent at once go to the object's own handlers.
-ZVExecStatus SendToObject(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool, bool, bool)
-{
-    return object->handle(1, message, parameters, nullptr);
-}
-
 // An object on a path, advanced at chosen times.
 class MoveTest : public DisplayTest
 {
@@ -403,9 +402,8 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        ZVObjectServices services = ZVObjectServicesGet();
-        services.message = SendToObject;
-        ZVObjectServicesInstall(&services);
+        // Messages sent at once go to the object's own handlers.
+        receiver->sends_reach_handlers = true;
         receiver->rect = {0, 0, 10, 10};
     }
     void TearDown() override

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "display/display.h"
 #include "net/script_host.h"
+#include "support/script_object_double.h"
 #include "system/secure_mode.h"
 #include "system/services.h"
 #include "system/stream.h"
@@ -748,8 +749,6 @@ TEST_F(EngineTest, DeepRecursionStopsAtTheLimit)
 ZVHandlerlist *s_script = nullptr;
 int s_recursion_errors = 0;
 
-ZVObject *ScriptObject() { return reinterpret_cast<ZVObject *>(&s_script); }
-
 ZVHandler *LookupHandler(uint32_t kind, ZVNameRef name)
 {
     ZVHandler *handler = nullptr;
@@ -758,7 +757,7 @@ ZVHandler *LookupHandler(uint32_t kind, ZVNameRef name)
     return handler;
 }
 
-ZVExecStatus ExecuteScriptHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+ZVExecStatus ExecuteScriptHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
     if (!ZVEngineCheckRecursionAt(1, 1))
     {
@@ -772,16 +771,22 @@ ZVExecStatus ExecuteScriptHandler(ZVObject *object, ZVHandler *handler, ZVParame
     return status;
 }
 
-ZVExecStatus HandleScriptMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                                 ZVObject *)
+class ScriptedObject : public ZVTestScriptObject
 {
-    ZVHandler *handler = LookupHandler(kind, message);
-    if (handler == nullptr)
-        return kZVExecStatusNotHandled;
-    return ExecuteScriptHandler(object, handler, parameters, nullptr);
-}
-
-ZVHandler *FindScriptHandler(ZVObject *, uint32_t kind, ZVNameRef name) { return LookupHandler(kind, name); }
+public:
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return LookupHandler(kind, name); }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        return ExecuteScriptHandler(this, handler, parameters);
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = LookupHandler(kind, message);
+        if (handler == nullptr)
+            return kZVExecStatusNotHandled;
+        return ExecuteScriptHandler(this, handler, parameters);
+    }
+};
 
 // A handler that calls itself without end stops with the recursion error, for the default, a
 // small and a large "stacklimit", both through the message path and through a private handler.
@@ -798,10 +803,7 @@ TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(std::to_string(c.stack_limit) + " " + c.script);
-        ZVObjectServices services = {};
-        services.find_handler = FindScriptHandler;
-        services.execute_handler = ExecuteScriptHandler;
-        services.handle_message = HandleScriptMessage;
+        ScriptedObject object;
         s_recursion_errors = 0;
         ZVExecStatus status = kZVExecStatusNormal;
         bool parsed = false, listed = false;
@@ -816,17 +818,15 @@ TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
             }
             if (c.recursion_limit != 0)
                 ZVEngineSetRecursionLimit(c.recursion_limit);
-            // Engine open installed the object model's services: the stand-in goes over them.
-            ZVObjectServicesInstall(&services);
             ZVHandlerlist list;
             s_script = &list;
             ZVStringRef text = MakeString(c.script);
-            parsed = ZVHandlerlistParse(&list, ScriptObject(), text);
+            parsed = ZVHandlerlistParse(&list, &object, text);
             ZVValueRelease(text);
             if (parsed)
             {
                 ZVExecContext ctxt;
-                ZVExecContextInit(ctxt, ScriptObject(), &list, nullptr);
+                ZVExecContextInit(ctxt, &object, &list, nullptr);
                 ZVHandler *handler = nullptr;
                 ctxt.status = kZVExecStatusNormal;
                 ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString("test"), 1, 1, false, false);
@@ -846,7 +846,6 @@ TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
         };
         bool failed;
         EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
-        ZVObjectServicesInstall(nullptr);
         EXPECT_TRUE(parsed);
         EXPECT_EQ(status, kZVExecStatusError);
         EXPECT_EQ(s_recursion_errors, 1);
@@ -945,30 +944,37 @@ TEST_F(EngineTest, TheDisplayMakesScriptEnvironmentsThroughTheScriptingHost)
 // When nothing keeps the engine, the pass sends "shutDown" to the current card of the default
 // stack before it sets the quit flag. The fakes go in at the start-up step, after engine open has
 // installed the real layers.
-char s_fake_stack, s_fake_card;
+char s_fake_stack;
 std::vector<std::string> s_messages;
+
+// The default stack's card records what reaches it.
+class FakeCard : public ZVTestScriptObject
+{
+public:
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *, bool, bool, bool) override
+    {
+        s_messages.push_back("card " + TextOf(reinterpret_cast<ZVValueRef>(message)));
+        return kZVExecStatusNormal;
+    }
+};
+FakeCard *s_fake_card = nullptr;
 
 // The fake default stack's current card is the fake card.
 struct FakeCards final : StackHostDouble
 {
     ZVCard *GetCurrentCard(ZVStack *stack) override
     {
-        return stack == reinterpret_cast<ZVStack *>(&s_fake_stack) ? reinterpret_cast<ZVCard *>(&s_fake_card) : nullptr;
+        return stack == reinterpret_cast<ZVStack *>(&s_fake_stack) ? reinterpret_cast<ZVCard *>(s_fake_card) : nullptr;
     }
 };
 
 TEST_F(EngineTest, LastPassSendsShutDownToTheDefaultStacksCard)
 {
+    FakeCard card;
+    s_fake_card = &card;
     FakeCards stacks;
     std::optional<ZVWiredScope<ZVStackHost>> stacks_scope;
     g_startup = [&] {
-        ZVObjectServices objects = ZVObjectServicesGet();
-        objects.message = [](ZVObject *object, ZVNameRef message, ZVParameter *, bool, bool, bool) -> ZVExecStatus {
-            s_messages.push_back((object == reinterpret_cast<ZVObject *>(&s_fake_card) ? "card " : "other ") +
-                                 TextOf(reinterpret_cast<ZVValueRef>(message)));
-            return kZVExecStatusNormal;
-        };
-        ZVObjectServicesInstall(&objects);
         stacks_scope.emplace(ZVTheStackHost, &stacks);
         // Each pass sets the default stack back to the home stack.
         ZVHomeStack = ZVDefaultStack = reinterpret_cast<ZVStack *>(&s_fake_stack);
@@ -982,6 +988,6 @@ TEST_F(EngineTest, LastPassSendsShutDownToTheDefaultStacksCard)
     EXPECT_EQ(s_messages, std::vector<std::string>{"card shutDown"});
     ZVHomeStack = ZVDefaultStack = nullptr;
     stacks_scope.reset();
-    ZVObjectServicesInstall(nullptr);
+    s_fake_card = nullptr;
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "script/handler_call.h"
 #include "script/handler_list.h"
 #include "script/internal_command.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/variable.h"
@@ -137,12 +138,11 @@ void ClearCollected()
 
 // The object's own handlers; "collect" records its arguments, "collectresult" the result,
 // "vanish" deletes the object (its handle then answers none).
-ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                               ZVObject *pass_from)
+ZVExecStatus HandleTestMessage(ZVScriptObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {
     ZVHandler *handler = Lookup(kind, message);
     if (handler != nullptr)
-        return ExecuteHandler(object, handler, parameters, nullptr);
+        return ExecuteHandler(object, handler, parameters);
     if (IsWord(message, "collect"))
         Collect(ParameterTexts(parameters, ","));
     else if (IsWord(message, "collectresult"))
@@ -154,21 +154,34 @@ ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef messag
     return kZVExecStatusNormal;
 }
 
-ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                     bool sent_by_script, bool force)
+class InstallingObject : public ScriptTestObject
 {
-    if (IsWord(message, "payloadProgress"))
+public:
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
     {
-        std::string texts = ParameterTexts(parameters, "/");
-        size_t slash = texts.find('/');
-        s_progress.push_back(slash == std::string::npos ? texts : texts.substr(0, slash) + ":" + texts.substr(slash + 1));
+        return HandleTestMessage(this, kind, message, parameters);
     }
-    return HandleTestMessage(object, kZVHandlerLookupMessage, message, parameters, nullptr);
-}
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *parameters, bool, bool, bool) override
+    {
+        if (IsWord(message, "payloadProgress"))
+        {
+            std::string texts = ParameterTexts(parameters, "/");
+            size_t slash = texts.find('/');
+            s_progress.push_back(slash == std::string::npos ? texts
+                                                            : texts.substr(0, slash) + ":" + texts.substr(slash + 1));
+        }
+        return HandleTestMessage(this, kZVHandlerLookupMessage, message, parameters);
+    }
+    ZVObjectHandle *gethandle() override { return reinterpret_cast<ZVObjectHandle *>(&s_handle_dummy); }
+};
 
-ZVObjectHandle *GetHandle(ZVObject *object) { return reinterpret_cast<ZVObjectHandle *>(&s_handle_dummy); }
-ZVObject *HandleGetObject(ZVObjectHandle *handle) { return s_alive ? TheObject() : nullptr; }
-void HandleRelease(ZVObjectHandle *handle) {}
+// The object's handle answers it while it has not vanished.
+class VanishingHandles : public ZVWeakHandleHost
+{
+public:
+    ZVScriptObject *HandleObject(ZVObjectHandle *) override { return s_alive ? TheObject() : nullptr; }
+    void HandleRelease(ZVObjectHandle *) override {}
+};
 
 // The fixtures, made once: a folder with the payloads and the files the tests compare with.
 std::string s_folder;
@@ -262,16 +275,9 @@ protected:
         ASSERT_TRUE(ZVVariableEnsureGlobal(name, result));
         ZVValueRelease(name);
         ASSERT_TRUE(ZVInstallerCommandsRegister());
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleTestMessage;
-        services.message = Message;
-        services.get_handle = GetHandle;
-        services.handle_get_object = HandleGetObject;
-        services.handle_release = HandleRelease;
-        ZVObjectServicesInstall(&services);
         s_list = &list;
+        object = new InstallingObject();
+        s_object = object;
         ClearCollected();
         s_progress.clear();
         s_alive = true;
@@ -283,9 +289,11 @@ protected:
     {
         ZVInstallerPayloadClose();
         ZVInternalCommandsClear();
-        ZVObjectServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
+        s_object = nullptr;
+        delete object;
+        object = nullptr;
         ZVExecContextDestroy(ctxt);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
@@ -328,6 +336,9 @@ protected:
 
     ZVHandlerlist list;
     ZVExecContext ctxt;
+    InstallingObject *object = nullptr;
+    VanishingHandles handles;
+    ZVWiredScope<ZVWeakHandleHost> handles_scope{ZVTheWeakHandleHost, &handles};
     std::string work;
 };
 

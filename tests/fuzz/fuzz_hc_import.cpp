@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         ZVEngineWire();
         ZVObjectModelInstallServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVImagesInitialize();
         ZVGroupsInitialize();

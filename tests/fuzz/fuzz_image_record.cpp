@@ -94,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         ZVEngineWire();
         ZVObjectModelInstallServices();
-        ZVPropSetsInstallHooks();
         ZVImagesInitialize();
         ZVStackFileVersion = 7000;
         started = true;

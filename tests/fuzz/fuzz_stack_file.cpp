@@ -111,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         static NoForeignStacks s_no_foreign_stacks;
         ZVTheForeignStackImporter.Wire(&s_no_foreign_stacks);
         ZVObjectModelInstallServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVGroupsInitialize();
         ZVAudioClipsInitialize();

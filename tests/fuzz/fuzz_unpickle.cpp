@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVEngineWire();
         ZVObjectModelInstallServices();
         ZVStacksInstallServices();
-        ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         started = true;
     }

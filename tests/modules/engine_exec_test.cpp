@@ -10,7 +10,9 @@
 #include "script/handler.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
+#include "support/script_object_double.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,47 +24,47 @@ std::vector<std::string> s_messages;
 ZVHandler *s_private_handler = nullptr;
 bool s_lock_seen = true;
 
-ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                     bool sent_by_script, bool force)
+// The target of the sends: it handles no message, has the private handler "secret" when the
+// test gives one, and runs statements by recording them.
+class Target : public ZVTestScriptObject
 {
-    s_messages.push_back(ModuleTestUtf8(ZVNameGetString(message)));
-    s_lock_seen = ZVLockMessages;
-    return kZVExecStatusNotHandled;
-}
-
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name)
-{
-    if (s_private_handler != nullptr && ZVStringIsEqualToCString(ZVNameGetString(name), "secret", 0))
-        return s_private_handler;
-    return nullptr;
-}
-
-ZVExecStatus DoMessage(ZVObject *object, ZVStringRef statements)
-{
-    s_statements.push_back(ModuleTestUtf8(statements));
-    return kZVExecStatusNormal;
-}
+public:
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *, bool, bool, bool) override
+    {
+        s_messages.push_back(ModuleTestUtf8(ZVNameGetString(message)));
+        s_lock_seen = ZVLockMessages;
+        return kZVExecStatusNotHandled;
+    }
+    ZVHandler *findhandler(uint32_t, ZVNameRef name) override
+    {
+        if (s_private_handler != nullptr && ZVStringIsEqualToCString(ZVNameGetString(name), "secret", 0))
+            return s_private_handler;
+        return nullptr;
+    }
+    ZVExecStatus domessage(ZVStringRef statements) override
+    {
+        s_statements.push_back(ModuleTestUtf8(statements));
+        return kZVExecStatusNormal;
+    }
+};
 
 class EngineExecTest : public ModuleTest
 {
 protected:
-    int object_storage = 0;
-    ZVObject *Object() { return reinterpret_cast<ZVObject *>(&object_storage); }
+    Target *target = nullptr;
+    ZVObject *Object() { return target; }
 
     void SetUp() override
     {
         ModuleTest::SetUp();
-        ZVObjectServices services = {};
-        services.message = Message;
-        services.find_handler = FindHandler;
-        services.do_message = DoMessage;
-        ZVObjectServicesInstall(&services);
+        target = new Target();
         s_statements.clear();
         s_messages.clear();
     }
     void TearDown() override
     {
-        ZVObjectServicesInstall(nullptr);
+        delete target;
+        target = nullptr;
         ModuleTest::TearDown();
     }
     void Send(const std::string &text)
@@ -115,30 +117,34 @@ TEST_F(EngineExecTest, PrivateHandlerAndMessageLock)
 
 TEST_F(EngineExecTest, LimitsOfStacksAndRings)
 {
-    static int stacks[60];
+    // Stand-ins for the stacks, taken for stacks only by the commands that keep them.
+    std::vector<std::unique_ptr<Target>> objects;
+    for (int i = 0; i < 60; i++)
+        objects.push_back(std::make_unique<Target>());
+    auto stack = [&objects](int i) { return reinterpret_cast<ZVStack *>(objects[size_t(i)].get()); };
     for (int i = 0; i < 50; i++)
-        ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[i]));
+        ZVEngineExecStartUsingStack(ctxt, stack(i));
     EXPECT_EQ(TakeErrors(), "");
     // Using a stack again moves it to the end.
-    ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[0]));
+    ZVEngineExecStartUsingStack(ctxt, stack(0));
     EXPECT_EQ(TakeErrors(), "");
     ZVStack **in_use;
     ASSERT_EQ(ZVEngineGetStacksInUse(in_use), 50u);
-    EXPECT_EQ(in_use[49], reinterpret_cast<ZVStack *>(&stacks[0]));
-    ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[50]));
+    EXPECT_EQ(in_use[49], stack(0));
+    ZVEngineExecStartUsingStack(ctxt, stack(50));
     EXPECT_EQ(TakeErrors(), "571");
     for (int i = 0; i < 50; i++)
-        ZVEngineExecStopUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[i]));
+        ZVEngineExecStopUsingStack(ctxt, stack(i));
     EXPECT_EQ(ZVEngineGetStacksInUse(in_use), 0u);
 
     for (int i = 0; i < 10; i++)
-        ZVEngineExecInsertScriptOfObjectInto(ctxt, reinterpret_cast<ZVObject *>(&stacks[i]), true);
-    ZVEngineExecInsertScriptOfObjectInto(ctxt, reinterpret_cast<ZVObject *>(&stacks[3]), true);
+        ZVEngineExecInsertScriptOfObjectInto(ctxt, objects[size_t(i)].get(), true);
+    ZVEngineExecInsertScriptOfObjectInto(ctxt, objects[3].get(), true);
     EXPECT_EQ(TakeErrors(), "");
     ZVObject *ring[10];
     ASSERT_EQ(ZVEngineGetScriptRing(true, ring), 10u);
-    EXPECT_EQ(ring[0], reinterpret_cast<ZVObject *>(&stacks[3]));
-    ZVEngineExecInsertScriptOfObjectInto(ctxt, reinterpret_cast<ZVObject *>(&stacks[10]), true);
+    EXPECT_EQ(ring[0], objects[3].get());
+    ZVEngineExecInsertScriptOfObjectInto(ctxt, objects[10].get(), true);
     EXPECT_EQ(TakeErrors(), "266");
     ZVEngineExecRemoveAllScriptsFrom(ctxt, true);
     EXPECT_EQ(ZVEngineGetScriptRing(true, ring), 0u);

@@ -5,7 +5,7 @@
 
 #include "stacks/control.h"
 #include "controls/button/button.h"
-#include "controls/button/button_lines.h"
+#include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"
@@ -26,11 +26,8 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
-        ZVInterfaceChunksInstall();
-        ZVInterfaceButtonLinesInstall();
         stack = MakeStack("S", 1);
         ZVControl *button = static_cast<ZVControl *>(ZVButtonNew());
         button->id = ZVStackNextId(stack);
@@ -43,7 +40,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -40,7 +40,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVImagesInitialize();
         ZVTemplateButton = ZVButtonNew();

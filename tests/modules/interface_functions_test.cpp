@@ -41,10 +41,8 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
-        ZVInterfaceChunksInstall();
         stack = MakeStack("S", 2);
         stack->rect = {0, 0, 400, 300};
         ZVCard *card = ZVStackGetCardByNumber(stack, 1);
@@ -69,7 +67,6 @@ protected:
         ZVClickField = nullptr;
         ZVActiveStack = nullptr;
         ZVMouseStack = nullptr;
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

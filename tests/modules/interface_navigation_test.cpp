@@ -61,7 +61,6 @@ protected:
         if (main_stack->opened > 0)
             main_stack->close();
         ZVCardRingClear(ZVRecentCards);
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVDispatchDelete();
     }
@@ -148,7 +147,6 @@ TEST_F(InterfaceNavigationTest, HideShowAndUnlockWithEffects)
 // like stack data is refused with 91, and a short one beginning with the magic is a name.
 TEST_F(InterfaceNavigationTest, StacksHeldInValues)
 {
-    ZVStackFileInstallServices();
     ZVStack *made = new ZVStack();
     ZVObjectSetNameFromCString(made, "Held");
     ZVCard *card = nullptr;

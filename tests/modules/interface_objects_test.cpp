@@ -18,7 +18,6 @@ protected:
     void InstallButtonText()
     {
         ZVFieldsInitialize();
-        ZVInterfaceChunksInstall();
     }
     void TearDown() override
     {

@@ -34,7 +34,6 @@ protected:
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVStackFileInstallServices();
         // New main stacks belong to the home stack.
         ZVHomeStack = MakeStack("Home", 1);
         RunAll(stack, {"create stack \"tools\"\ncreate stack \"d\"\ncreate stack \"main\""});
@@ -135,7 +134,7 @@ TEST_F(InterfaceStacksTest, DrawerEdgeAndAlignment)
         EXPECT_EQ(drawer->mode, kZVStackModeDrawer);
         EXPECT_EQ(drawer->attachmentposition, c.edge);
         EXPECT_EQ(drawer->attachmentalignment, c.alignment);
-        ZVObject *parent = drawer->parentwindow != nullptr ? ZVObjectHandleGetObject(drawer->parentwindow) : nullptr;
+        ZVObject *parent = drawer->parentwindow != nullptr ? ZVObjectHandleObject(drawer->parentwindow) : nullptr;
         EXPECT_EQ(parent != nullptr ? Text(parent->name) : "none", c.parent);
     }
     // A parent that is not open, or that no stack is, cannot take the drawer.

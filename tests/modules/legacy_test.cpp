@@ -94,7 +94,6 @@ protected:
     {
         InterfaceTest::SetUp();
         ZVFieldsInitialize();
-        ZVInterfaceChunksInstall();
     }
 
     std::string Run(const std::string &body)

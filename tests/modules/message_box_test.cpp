@@ -4,6 +4,7 @@
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
+#include "support/script_object_double.h"
 #include "system/mode_hooks.h"
 #include "system/services.h"
 #include "script/error_list.h"
@@ -20,17 +21,22 @@
 namespace
 {
 
-ZVObject *const kButton = reinterpret_cast<ZVObject *>(uintptr_t(0x30));
 bool s_locked_during_send = true;
 int s_edit_sends = 0;
 std::string s_stored;
 
-ZVExecStatus SendEditScript(ZVObject *, ZVValueRef)
+// The script's object, a button that counts the "editScript" messages it is sent.
+class EditedButton : public ZVTestScriptObject
 {
-    s_edit_sends++;
-    s_locked_during_send = ZVLockMessages;
-    return kZVExecStatusNormal;
-}
+public:
+    ZVExecStatus sendeditscript(ZVValueRef) override
+    {
+        s_edit_sends++;
+        s_locked_during_send = ZVLockMessages;
+        return kZVExecStatusNormal;
+    }
+};
+ZVObject *kButton = nullptr; // made once the value library runs
 
 class RecordingMessageBox final : public ZVModeMessageBox
 {
@@ -50,6 +56,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ASSERT_TRUE(ZVNameConstantsInitialize());
+        kButton = new EditedButton();
         ZVExecContextInit(ctxt, kButton, nullptr, nullptr);
         s_edit_sends = 0;
         s_stored.clear();
@@ -57,10 +64,11 @@ protected:
     void TearDown() override
     {
         ZVMessageBoxForget();
-        ZVObjectServicesInstall(nullptr);
         ZVExecContextDestroy(ctxt);
         ZVNoUserInterface = false;
         ZVLockMessages = false;
+        delete kButton;
+        kButton = nullptr;
         ZVNameConstantsFinalize();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -98,9 +106,6 @@ TEST_F(MessageBoxTest, WithoutAMessageBoxStackNothingHappens)
 
 TEST_F(MessageBoxTest, EditScriptIsDeliveredWhileMessagesAreLocked)
 {
-    ZVObjectServices objects = {};
-    objects.send_edit_script = SendEditScript;
-    ZVObjectServicesInstall(&objects);
     ZVLockMessages = true;
     ZVIdeExecEditScriptOfObject(ctxt, kButton, nullptr);
     EXPECT_EQ(s_edit_sends, 1);

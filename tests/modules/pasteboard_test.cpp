@@ -22,7 +22,6 @@ protected:
     {
         InterfaceTest::SetUp();
         ZVFieldsInitialize();
-        ZVInterfaceChunksInstall();
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVTransferDataInitialize());
         ZVPasteboardResetDragState();
@@ -31,7 +30,6 @@ protected:
     {
         ZVTransferDataFinalize();
         ZVDisplayRelease();
-        ZVChunkObjectServicesInstall(nullptr);
         InterfaceTest::TearDown();
     }
     std::string Run(const std::string &body) { return RunAll(stack, {body})[0]; }

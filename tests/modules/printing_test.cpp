@@ -23,9 +23,10 @@ namespace
 class PrintingTest : public ScriptTest
 {
 protected:
-    void FillServices(ZVObjectServices &services) override
+    void SetUp() override
     {
-        ZVPropertyServicesFill(services);
+        ScriptTest::SetUp();
+        ZVObjectPropertyRowsInstall();
     }
     void TearDown() override
     {

@@ -31,9 +31,10 @@ class ScriptPathsTest : public ScriptTest
 {
 protected:
     // The global properties ("the numberFormat") through the property tables.
-    void FillServices(ZVObjectServices &services) override
+    void SetUp() override
     {
-        ZVPropertyServicesFill(services);
+        ScriptTest::SetUp();
+        ZVObjectPropertyRowsInstall();
     }
 
     // Runs the body as handler "test": "" when it ran, else the first code of the errors.

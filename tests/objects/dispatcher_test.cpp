@@ -30,6 +30,7 @@
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/handler_list.h"
+#include "script/object_hosts.h"
 #include "script/property_types.h"
 #include "script/variable.h"
 #include "stacks/card.h"
@@ -90,7 +91,6 @@ protected:
         ZVDefaultStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -259,7 +259,7 @@ TEST_F(DispatcherTest, DestroyingTheDefaultStackFallsBackToTheFirst)
 
     // The first stack itself: nothing is left to fall back to.
     ZVDefaultStack = first;
-    ZVDispatchDestroyStack(first, true);
+    ZVDispatchDestroyStackNow(first, true);
     EXPECT_EQ(ZVEngineGetStacksInUse(in_use), 0u);
     EXPECT_EQ(ZVDefaultStack, nullptr);
     EXPECT_EQ(ZVDispatchGetStacks(), nullptr);
@@ -347,7 +347,7 @@ TEST_F(DispatcherTest, ModulePathTable)
     {
         ZVStringRef name = nullptr, path = nullptr;
         ASSERT_TRUE(ZVStringCreateWithCString(l.name, name));
-        bool found = ZVDispatchMapLibraryName(name, path);
+        bool found = ZVTheLibraryNameHost.Get().MapLibraryName(name, path);
         EXPECT_EQ(found, l.path != nullptr) << l.name;
         if (found)
             EXPECT_EQ(Text(reinterpret_cast<ZVValueRef>(path)), l.path);
@@ -446,7 +446,6 @@ namespace
 // reads it back as the first stack; a last byte other than 0 is refused.
 TEST_F(DispatcherTest, StartupStackLoaderReadsAWrittenStack)
 {
-    ZVPropSetsInstallHooks();
     uint16_t saved_version = ZVStackFileVersion;
     ZVStackFileVersion = 7000;
     ZVStack *source = MakeStack("Project");

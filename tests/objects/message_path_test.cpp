@@ -33,7 +33,7 @@ public:
     ZVObject *seen_target = nullptr;
     ZVStack *choose_default = nullptr;
     bool leave_back_scripts = false;
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         Log().push_back(tag);
         seen_target = ZVTarget;
@@ -45,12 +45,6 @@ public:
     }
 };
 
-// The test's stacks are not stack objects: names come from here, not from the stack's fields.
-bool TestNameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
-{
-    return object != nullptr && ZVStringCopy(ZVNameGetString(object->name), r_name);
-}
-
 class MessagePathTest : public ObjectFixture
 {
 protected:
@@ -58,10 +52,8 @@ protected:
     {
         ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVMessagePathInstall();
-        ZVObjectServices services = ZVObjectServicesGet();
-        services.get_name_of_kind = TestNameOfKind;
-        ZVObjectServicesInstall(&services);
+        // The test's stacks are not stack objects: names come from the name fields.
+        NamesFromFields() = true;
         stack = MakeStack("main");
         stack->owner = ZVDispatcher;
         card = MakeObject(stack, "card", kZVObjectTypeCard);
@@ -71,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        NamesFromFields() = false;
         ZVExecContextDestroy(ctxt);
         ZVScriptRingRemoveAll(true);
         ZVScriptRingRemoveAll(false);
@@ -376,7 +369,7 @@ TEST_F(MessagePathTest, SendSavesAndRestoresTheState)
     class DeletingProbe : public ProbeObject
     {
     public:
-        ZVExecStatus handle(uint32_t, ZVNameRef, ZVParameter *, ZVObject *) override
+        ZVExecStatus handle(uint32_t, ZVNameRef, ZVParameter *, ZVScriptObject *) override
         {
             ZVDefaultStack = nullptr;
             ZVObjectDelete(s_doomed);
@@ -683,7 +676,7 @@ public:
     ZVObject *target = nullptr;
     std::string script;
     std::string answers;
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         if (kind != kZVHandlerKindMessage || !ZVNameIsEqualToCaseless(message, Name("reparse")))
             return TestObject::handle(kind, message, parameters, pass_from);

@@ -46,7 +46,6 @@ protected:
     {
         ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVMessagePathInstall();
         saved_display = ZVDisplayCurrent;
         ZVDisplayCurrent = &display;
         stack = MakeStack("main");

@@ -91,6 +91,20 @@ inline std::vector<std::string> &Log()
     return log;
 }
 
+// Whether the test's objects give their name field for every kind of name: a test whose stacks
+// are no stack objects turns it on, so that no name is built from a stack's fields.
+inline bool &NamesFromFields()
+{
+    static bool on = false;
+    return on;
+}
+inline bool NameFromField(ZVObject *object, uint32_t kind, ZVStringRef &r_name)
+{
+    if (!NamesFromFields())
+        return object->ZVObject::getnameofkind(kind, r_name);
+    return ZVStringCopy(ZVNameGetString(object->name), r_name);
+}
+
 class TestObject : public ZVObject
 {
 public:
@@ -99,6 +113,7 @@ public:
     TestObject() = default;
     TestObject(const TestObject &source) : ZVObject(source), type(source.type), tag(source.tag) {}
     ZVObjectType gettype() override { return type; }
+    bool getnameofkind(uint32_t kind, ZVStringRef &r_name) override { return NameFromField(this, kind, r_name); }
     void close() override
     {
         if (opened == 1)
@@ -122,6 +137,7 @@ public:
     std::vector<TestStack *> substacks;
     ZVObjectType gettype() override { return kZVObjectTypeStack; }
     ZVStack *getstack() override { return reinterpret_cast<ZVStack *>(this); }
+    bool getnameofkind(uint32_t kind, ZVStringRef &r_name) override { return NameFromField(this, kind, r_name); }
 };
 
 inline TestStack *AsTestStack(ZVStack *stack) { return reinterpret_cast<TestStack *>(stack); }
@@ -196,7 +212,6 @@ protected:
         made.clear();
         OpenStacks().clear();
         ZVParentScriptTableFree();
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

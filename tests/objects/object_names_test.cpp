@@ -239,7 +239,7 @@ TEST_F(ObjectNamesTest, NamePropertiesAndErrorReportsUseTheForms)
     ZVValueRelease(text);
     // The script core's call reaches the same texts.
     ZVStringRef long_id = nullptr;
-    EXPECT_TRUE(ZVObjectGetLongId(button, long_id));
+    EXPECT_TRUE(button->getnameofkind(kZVObjectNameKindLongId, long_id));
     EXPECT_EQ(Text(long_id), "button id 3 of card id 2 of stack \"Main\"");
     ZVValueRelease(long_id);
     ZVExecContextDestroy(ctxt);

@@ -64,7 +64,6 @@ protected:
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
         ZVStacksInstallServices();
-        ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         stack = new ZVStack();
         SetNameAndScript(stack, "Main", "on openStack\nbeep\nend openStack");
@@ -81,7 +80,6 @@ protected:
     void TearDown() override
     {
         ZVObjectDelete(stack);
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -67,14 +67,14 @@ public:
         bool in = (flags & kZVObjectFlagVisible) != 0 && x >= rect.x && y >= rect.y && x < rect.x + rect.width &&
                   y < rect.y + rect.height;
         if (in && !inside)
-            ZVObjectMessage(this, ZVNameLookupCString("mouseEnter"), nullptr, true, false, false);
+            ZVObjectSend(this, ZVNameLookupCString("mouseEnter"), nullptr, true, false, false);
         inside = in;
         return in;
     }
     void mouseleave() override
     {
         inside = false;
-        ZVObjectMessage(this, ZVNameLookupCString("mouseLeave"), nullptr, true, false, false);
+        ZVObjectSend(this, ZVNameLookupCString("mouseLeave"), nullptr, true, false, false);
     }
     uint16_t getfocusborderwidth() override { return (state & kZVObjectStateFocused) != 0 ? focus_border : 0; }
     const char *gettypename() override
@@ -105,7 +105,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         stack = MakeStack<ZVStack>("Main", 2);
         for (uint32_t i = 0; i < 2; i++)
             cards[i] = ZVStackGetCardByNumber(stack, i + 1);
@@ -138,7 +137,6 @@ protected:
         ZVDisplayRelease();
         ZVObjectDelete(inner);
         ZVMouseStack = nullptr;
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 
@@ -604,7 +602,7 @@ TEST_F(ObjectPropertyScriptTest, GroupedControlsInheritVisibilityAndCantSelect)
     ASSERT_TRUE(ZVObjectSetScriptText(inner, script));
     ZVValueRelease(script);
     auto report = [&]() {
-        ZVObjectMessage(inner, ZVNameLookupCString("report"), nullptr, true, false, false);
+        ZVObjectSend(inner, ZVNameLookupCString("report"), nullptr, true, false, false);
         return MessageText(stack);
     };
     EXPECT_EQ(Run("put empty"), "");

@@ -4,6 +4,7 @@
 // handlers of its own, and an evaluation that leaves "the result" as it found it.
 #include "object_fixture.h"
 
+#include "objects/message_path.h"
 #include "script/handler_list.h"
 #include "script/parameter.h"
 #include "script/utilities.h"
@@ -32,7 +33,7 @@ std::vector<SentMessage> &Sent()
 class ListeningObject final : public TestObject
 {
 public:
-    ZVExecStatus handle(uint32_t, ZVNameRef message, ZVParameter *parameters, ZVObject *) override
+    ZVExecStatus handle(uint32_t, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
     {
         SentMessage sent = {Text(message), {}, ZVMessageMessages};
         ZVExecContext ctxt;
@@ -96,7 +97,7 @@ TEST_F(ObjectScriptTest, ParseOnDemandComputesTheHandledBits)
     SetScript(object, "on idle\nend idle\non mouseWithin\nend mouseWithin\nbefore openControl\nend openControl\n"
                       "function closeControl\nend closeControl\n");
     EXPECT_EQ(object->handlerlist, nullptr);
-    ZVHandler *handler = ZVObjectFindHandler(object, kZVHandlerKindMessage, Name("IDLE"));
+    ZVHandler *handler = object->findhandler(kZVHandlerKindMessage, Name("IDLE"));
     ASSERT_NE(handler, nullptr);
     EXPECT_NE(object->handlerlist, nullptr);
     // A function handler does not count as handling the message.
@@ -115,12 +116,12 @@ TEST_F(ObjectScriptTest, FailedParseIsReportedOnceAndNotRepeated)
     EXPECT_EQ(Sent()[0].message, "scriptParsingError");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList));
     EXPECT_FALSE(ZVObjectParseScript(listener, true, false));
-    EXPECT_EQ(ZVObjectFindHandler(listener, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
+    EXPECT_EQ(listener->findhandler(kZVHandlerKindMessage, Name("mouseUp")), nullptr);
     EXPECT_EQ(Sent().size(), 1u);
     // A forced parse of a mended script succeeds.
     SetScript(listener, "on mouseUp\nend mouseUp\n");
     EXPECT_TRUE(ZVObjectParseScript(listener, true, true));
-    EXPECT_NE(ZVObjectFindHandler(listener, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
+    EXPECT_NE(listener->findhandler(kZVHandlerKindMessage, Name("mouseUp")), nullptr);
 }
 
 TEST_F(ObjectScriptTest, TemplateIsNeverParsed)
@@ -138,9 +139,9 @@ TEST_F(ObjectScriptTest, MessageWrapperRunsStatements)
     EXPECT_TRUE(ZVObjectRunMessage(object, text));
     ZVValueRelease(text);
     EXPECT_EQ(Global("gRan"), "42");
-    // The call through the object services answers the status.
+    // The script core's call answers the status.
     text = Str("global gRan\nput \"again\" into gRan");
-    EXPECT_EQ(ZVObjectDoMessage(object, text), kZVExecStatusNormal);
+    EXPECT_EQ(object->domessage(text), kZVExecStatusNormal);
     ZVValueRelease(text);
     EXPECT_EQ(Global("gRan"), "again");
     text = Str("put");
@@ -210,7 +211,10 @@ TEST_F(ObjectScriptTest, OpenObjectWithAnIdleHandlerGetsIdleScheduled)
 {
     struct DelayRecorder final : DisplayHostDouble
     {
-        void DelayMessage(ZVObject *, ZVNameRef message, uint32_t) override { Delayed().push_back(Text(message)); }
+        void DelayMessage(ZVScriptObject *, ZVNameRef message, uint32_t) override
+        {
+            Delayed().push_back(Text(message));
+        }
     } display;
     ZVWiredScope<ZVDisplayHost> recording(ZVTheDisplayHost, &display);
     Delayed().clear();

@@ -5,6 +5,7 @@
 
 #include "system/stream.h"
 #include "graphics/pattern_cache.h"
+#include "script/object_hosts.h"
 #include "script/utilities.h"
 #include "objects/object_appearance.h"
 #include "objects/property_sets.h"
@@ -141,23 +142,26 @@ TEST_F(ObjectTest, DeletingAnOpenObjectRunsItsOwnCloseFirst)
 // keep any other object.
 TEST_F(ObjectTest, DestroyingAnObjectClearsTheGlobalsThatPointAtIt)
 {
-    ZVObject **globals[] = {&ZVErrorObject, &ZVErrorLockObject, &ZVTarget, &ZVDragSource, &ZVDragDestination};
-    for (size_t i = 0; i < std::size(globals); i++)
-    {
-        ZVObject **global = globals[i];
+    // The script core's globals hold its objects, the object model's its own.
+    auto forgets = [this](auto &global, const char *name) {
         TestObject *object = MakeObject(nullptr, "gone");
         TestObject *other = MakeObject(nullptr, "kept");
         Forget(object);
-        *global = object;
+        global = object;
         ZVObjectDelete(object);
-        EXPECT_EQ(*global, nullptr) << i;
-        *global = other;
+        EXPECT_EQ(global, nullptr) << name;
+        global = other;
         TestObject *third = MakeObject(nullptr, "third");
         Forget(third);
         ZVObjectDelete(third);
-        EXPECT_EQ(*global, other) << i;
-        *global = nullptr;
-    }
+        EXPECT_EQ(global, other) << name;
+        global = nullptr;
+    };
+    forgets(ZVErrorObject, "error object");
+    forgets(ZVErrorLockObject, "error lock object");
+    forgets(ZVTarget, "target");
+    forgets(ZVDragSource, "drag source");
+    forgets(ZVDragDestination, "drag destination");
 }
 
 // Opening an object resolves its font through the text layer's host; deleting it closes its
@@ -233,24 +237,24 @@ TEST_F(ObjectTest, WeakHandleOutlivesItsObjectThroughDeferredDeletion)
 {
     TestObject *object = MakeObject(nullptr, "d");
     Forget(object);
-    ZVObjectHandle *first = ZVObjectGetHandle(object);
-    ZVObjectHandle *second = ZVObjectGetHandle(object);
+    ZVObjectHandle *first = object->gethandle();
+    ZVObjectHandle *second = object->gethandle();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->refs, 2u);
-    ZVObjectHandleRelease(second);
+    ZVTheWeakHandleHost.Get().HandleRelease(second);
 
     ZVObjectScheduleDelete(object);
     // Gone at once for the handle, freed only by the main loop's step.
     EXPECT_FALSE(ZVObjectHandleIsValid(first));
-    EXPECT_EQ(ZVObjectHandleGetObject(first), nullptr);
+    EXPECT_EQ(ZVObjectHandleObject(first), nullptr);
     EXPECT_TRUE(ZVObjectIsScheduledForDelete(object));
     EXPECT_TRUE(Log().empty());
     ZVObjectFreeScheduled();
     ASSERT_EQ(Log().size(), 1u);
     EXPECT_EQ(Log()[0], "d:destroy");
     // The last holder frees the handle without touching the object.
-    ZVObjectHandleRelease(first);
+    ZVTheWeakHandleHost.Get().HandleRelease(first);
 }
 
 TEST_F(ObjectTest, RingOperations)
@@ -352,7 +356,7 @@ TEST_F(ObjectTest, DestroyedObjectsScriptRingEntriesAreSkippedThenPurged)
     ZVObjectDelete(gone);
     EXPECT_TRUE(first->dead);
     EXPECT_FALSE(second->dead);
-    ZVScriptListsPurge();
+    ZVScriptRingsPurge();
     ASSERT_EQ(ZVFrontScripts, second);
     EXPECT_EQ(second->next, second);
     ZVDLListRemove(second, ZVFrontScripts);

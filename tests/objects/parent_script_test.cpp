@@ -42,7 +42,7 @@ TEST_F(ParentScriptTest, SharedEntryGivesEachReferrerItsOwnLocals)
 
     EXPECT_TRUE(first->resolveparentscript());
     EXPECT_TRUE(second->resolveparentscript());
-    EXPECT_EQ(ZVParentScriptGetObject(ZVObjectGetParentScript(first)), behavior);
+    EXPECT_EQ(ZVParentScriptObject(ZVObjectGetParentScript(first)), behavior);
     EXPECT_NE(behavior->behaviorflags & kZVObjectBehaviorFlagIsParentScript, 0);
     EXPECT_TRUE(stack->parent_mark);
 
@@ -66,7 +66,7 @@ TEST_F(ParentScriptTest, MissingStackOrButtonLeavesTheEntryBlocked)
     Bind(object, 5, "nowhere");
     EXPECT_TRUE(object->resolveparentscript());
     EXPECT_TRUE(ZVParentScriptIsBlocked(object->parentscript->entry));
-    EXPECT_EQ(ZVParentScriptGetObject(object->parentscript->entry), nullptr);
+    EXPECT_EQ(ZVParentScriptObject(object->parentscript->entry), nullptr);
 
     // An object whose behavior is itself is blocked too.
     TestObject *self = MakeObject(stack, "self");
@@ -123,19 +123,19 @@ TEST_F(ParentScriptTest, DeletedButtonIsReboundByName)
     Bind(object, id, "s");
     EXPECT_TRUE(object->resolveparentscript());
     ZVParentScript *entry = object->parentscript->entry;
-    EXPECT_EQ(ZVParentScriptGetObject(entry), button);
+    EXPECT_EQ(ZVParentScriptObject(entry), button);
 
     Forget(button);
     EXPECT_TRUE(button->deleteobject());
     ZVObjectScheduleDelete(button);
     ZVObjectFreeScheduled();
-    EXPECT_EQ(ZVParentScriptGetObject(entry), nullptr);
+    EXPECT_EQ(ZVParentScriptObject(entry), nullptr);
     EXPECT_FALSE(ZVParentScriptIsBlocked(entry));
 
     TestObject *replacement = MakeObject(stack, "new");
     replacement->id = id;
     EXPECT_TRUE(object->resolveparentscript());
-    EXPECT_EQ(ZVParentScriptGetObject(entry), replacement);
+    EXPECT_EQ(ZVParentScriptObject(entry), replacement);
 
     // Destroying the referrer frees its use and the entry with it.
     Forget(object);

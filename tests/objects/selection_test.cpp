@@ -97,7 +97,6 @@ protected:
     {
         ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVMessagePathInstall();
         stack = MakeStack("main");
         stack->owner = ZVDispatcher;
         other = MakeStack("other");

@@ -80,7 +80,6 @@ protected:
         ZVObjectModelInstallServices();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVStackFileInstallServices();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
         folder = MakeTempFolder("zv_stack_dispatch_");
@@ -106,7 +105,6 @@ protected:
         ZVTopStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -108,7 +108,6 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         ZVIOMacCharset = false;
         ZVObjectSaveOffsetX = ZVObjectSaveOffsetY = 0;
@@ -436,7 +435,7 @@ TEST_F(RecordTest, SetsAreCreatedAfterTheFirstNode)
     EXPECT_EQ(Text(set->name), "a");
     EXPECT_TRUE(ZVObjectFindPropSet(object, ZVEmptyName, true, set));
     EXPECT_EQ(Text(set->name), "");
-    EXPECT_EQ(Text(ZVObjectGetCurrentPropSetName(object)), "");
+    EXPECT_EQ(Text(object->getcurrentpropsetname()), "");
 
     SetString(object, "a", "one", "1");
     SetString(object, "a", "two", "2");

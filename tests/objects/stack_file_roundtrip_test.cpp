@@ -188,7 +188,6 @@ protected:
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
         ZVStacksInstallServices();
-        ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
         folder = MakeTempFolder("zv_stack_roundtrip_");
@@ -201,7 +200,6 @@ protected:
         made.clear();
         ZVStackFileVersion = 7000;
         ASSERT_TRUE(RemoveFolder(folder));
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -106,7 +106,6 @@ protected:
             ZVObjectDelete(object);
         made.clear();
         ASSERT_TRUE(RemoveFolder(folder));
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

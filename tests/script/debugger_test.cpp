@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/script_object_double.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,9 +27,6 @@
 
 namespace
 {
-
-ZVObject *const kButton1 = reinterpret_cast<ZVObject *>(uintptr_t(0x1010));
-ZVObject *const kButton2 = reinterpret_cast<ZVObject *>(uintptr_t(0x2020));
 
 std::vector<std::string> s_messages; // "name(p1|p2|...)"
 bool s_handled = true;               // the debugger handles its messages
@@ -63,7 +62,7 @@ std::string ParameterText(const ZVParameter *parameter)
     return Text(parameter->value.valueref_value);
 }
 
-ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool, bool, bool)
+ZVExecStatus Message(ZVNameRef message, ZVParameter *parameters)
 {
     std::string entry = Text(reinterpret_cast<ZVValueRef>(message)) + "(";
     for (ZVParameter *p = parameters; p != nullptr; p = p->next)
@@ -78,10 +77,24 @@ ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameter
     return kZVExecStatusNormal;
 }
 
-bool NameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
+// The stand-in object model's two buttons: a message sent to either reaches the debugger.
+class Button : public ZVTestScriptObject
 {
-    return ZVStringCreateWithCString(object == kButton1 ? "button id 1" : "button \"a,b\"", r_name);
-}
+public:
+    explicit Button(const char *name) : name_(name) {}
+    bool getnameofkind(uint32_t, ZVStringRef &r_name) override { return ZVStringCreateWithCString(name_, r_name); }
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *parameters, bool, bool, bool) override
+    {
+        return Message(message, parameters);
+    }
+
+private:
+    const char *name_;
+};
+
+// Made once the value library runs.
+ZVScriptObject *kButton1 = nullptr;
+ZVScriptObject *kButton2 = nullptr;
 
 // The debugger's wait: the debugger lets go at once.
 struct WaitingDisplay final : DisplayHostDouble
@@ -94,17 +107,23 @@ struct WaitingDisplay final : DisplayHostDouble
     }
 };
 
-bool Resolve(ZVExecContext &, ZVStringRef text, ZVObject *&r_object)
+// Texts name the two buttons; the trace stack has no window.
+class StandInLookups : public ZVDebuggerHost
 {
-    std::string name = ZVStringGetNativeCString(text);
-    if (name == "button id 1")
-        r_object = kButton1;
-    else if (name == "button \"a,b\"")
-        r_object = kButton2;
-    else
-        return false;
-    return true;
-}
+public:
+    bool ResolveObject(ZVExecContext &, ZVStringRef text, ZVScriptObject *&r_object) override
+    {
+        std::string name = ZVStringGetNativeCString(text);
+        if (name == "button id 1")
+            r_object = kButton1;
+        else if (name == "button \"a,b\"")
+            r_object = kButton2;
+        else
+            return false;
+        return true;
+    }
+    ZVWindowRef StackWindow(ZVStack *) override { return nullptr; }
+};
 
 class DebuggerTest : public ::testing::Test
 {
@@ -117,12 +136,8 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ASSERT_TRUE(ZVNameConstantsInitialize());
-        ZVObjectServices objects = {};
-        objects.message = Message;
-        objects.get_name_of_kind = NameOfKind;
-        ZVObjectServicesInstall(&objects);
-        ZVDebuggerServices debugger = {Resolve};
-        ZVDebuggerServicesInstall(&debugger);
+        kButton1 = new Button("button id 1");
+        kButton2 = new Button("button \"a,b\"");
         s_messages.clear();
         s_handled = true;
         s_return_at_once = false;
@@ -142,11 +157,12 @@ protected:
         ZVDebugClearWatches();
         ZVDebugSendDeferredTraceDone();
         ZVExecContextDestroy(ctxt);
-        ZVObjectServicesInstall(nullptr);
-        ZVDebuggerServicesInstall(nullptr);
         ZVDebugTraceFlag = false;
         ZVExecAbort = false;
         ZVErrorSuppressionCount = 0;
+        delete ZVObjectFrom(kButton1);
+        delete ZVObjectFrom(kButton2);
+        kButton1 = kButton2 = nullptr;
         ZVNameConstantsFinalize();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -195,6 +211,8 @@ protected:
     }
 
     ZVExecContext ctxt;
+    StandInLookups lookups;
+    ZVWiredScope<ZVDebuggerHost> lookups_scope{ZVTheDebuggerHost, &lookups};
 };
 
 TEST_F(DebuggerTest, TracingSendsTraceAndWaitsUntilTheDebuggerLetsGo)

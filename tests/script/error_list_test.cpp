@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/script_object_double.h"
+
 #include <string>
 
 namespace
@@ -187,7 +189,8 @@ TEST_F(ErrorListTest, GlobalListsAndTheErrorObject)
     ASSERT_TRUE(ZVErrorListsInitialize());
     ASSERT_NE(ZVExecutionErrorList, nullptr);
     ASSERT_NE(ZVParseErrorList, nullptr);
-    ZVObject *object = reinterpret_cast<ZVObject *>(this);
+    ZVTestScriptObject stand_in;
+    ZVScriptObject *object = &stand_in;
     ZVErrorObject = object;
     ZVErrorListClear(ZVParseErrorList);
     EXPECT_EQ(ZVErrorObject, object);

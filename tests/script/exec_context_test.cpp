@@ -11,6 +11,7 @@
 #include "script/conversions.h"
 #include "script/exec_value.h"
 #include "script/name_constants.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/stack_host.h"
 #include "script/variable.h"
@@ -18,6 +19,8 @@
 #include "script/display_host.h"
 
 #include <gtest/gtest.h>
+
+#include "support/script_object_double.h"
 
 #include <cmath>
 #include <limits>
@@ -535,44 +538,34 @@ TEST_F(ExecContextTest, ConvertsThroughTheValueForm)
 
 // ---- Services of the layers above ------------------------------------------------------------------
 
-ZVObjectType TypeIsStack(ZVObject *) { return kZVObjectTypeStack; }
-
 TEST_F(ExecContextTest, ServicesAnswerCleanlyUntilALayerInstallsItsOwn)
 {
     // The display without windows keeps the time through the system interface, made once for
     // the process and kept.
     if (ZVSystemObject == nullptr)
         ASSERT_TRUE(ZVSystemInitialize());
-    ZVObject *object = reinterpret_cast<ZVObject *>(&ctxt); // never dereferenced by the defaults
-    EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeNone);
-    EXPECT_EQ(ZVObjectMessage(object, ZVEmptyName, nullptr, false, false, false), kZVExecStatusNotHandled);
-    EXPECT_EQ(ZVObjectFindHandler(object, kZVHandlerLookupMessage, ZVEmptyName), nullptr);
-    EXPECT_FALSE(ZVObjectHasHandler(object, kZVHandlerLookupFunction, ZVEmptyName));
-    EXPECT_EQ(ZVObjectHandleGetObject(nullptr), nullptr);
+    // The stand-in object that the script core's tests use answers as an object with nothing.
+    ZVTestScriptObject object;
+    EXPECT_EQ(object.gettype(), kZVObjectTypeNone);
+    EXPECT_EQ(object.sendmessage(ZVEmptyName, nullptr, false, false, false), kZVExecStatusNotHandled);
+    EXPECT_EQ(object.findhandler(kZVHandlerLookupMessage, ZVEmptyName), nullptr);
+    EXPECT_EQ(object.findhandler(kZVHandlerLookupFunction, ZVEmptyName), nullptr);
+    EXPECT_EQ(ZVTheWeakHandleHost.Get().HandleObject(nullptr), nullptr);
     EXPECT_FALSE(ZVTheDisplayHost.Get().CheckAbortKey());
     EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0, true, true));
     EXPECT_TRUE(ZVTheStackHost.Get().StacklistIsEmpty());
     ZVStringRef file_name;
     EXPECT_FALSE(ZVDefaultStackGetFileName(file_name));
 
-    // A property without an object model has no row: 348 on get, 361 on set.
+    // A property of an object without rows: 348 on get, 361 on set.
     ctxt.line = 4;
     ctxt.column = 9;
     ZVExecValue value{};
-    EXPECT_FALSE(ZVObjectGetProperty(object, ctxt, 0, 1, nullptr, false, value));
+    EXPECT_FALSE(object.getproperty(ctxt, 0, 1, nullptr, false, value));
     EXPECT_EQ(ctxt.status, kZVExecStatusError);
     ctxt.status = kZVExecStatusNormal;
-    EXPECT_FALSE(ZVObjectSetProperty(object, ctxt, 0, 1, nullptr, false, value));
+    EXPECT_FALSE(object.setproperty(ctxt, 0, 1, nullptr, false, value));
     EXPECT_EQ(ErrorText(), "348,4,9\n361,4,9");
-
-    // An installed table replaces only the entries it fills; none restores the defaults.
-    ZVObjectServices services{};
-    services.get_type = TypeIsStack;
-    ZVObjectServicesInstall(&services);
-    EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeStack);
-    EXPECT_EQ(ZVObjectMessage(object, ZVEmptyName, nullptr, false, false, false), kZVExecStatusNotHandled);
-    ZVObjectServicesInstall(nullptr);
-    EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeNone);
 }
 
 TEST_F(ExecContextTest, DefaultDisplayReadsThreeChannels)

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/script_object_double.h"
 #include "support/text.h"
 #include "support/wired_scope.h"
 
@@ -616,9 +617,7 @@ namespace
 
 ZVHandlerlist *s_functions = nullptr;
 
-ZVObject *FunctionObject() { return reinterpret_cast<ZVObject *>(&s_functions); }
-
-ZVHandler *FindFunction(ZVObject *, uint32_t kind, ZVNameRef name)
+ZVHandler *FindFunction(uint32_t kind, ZVNameRef name)
 {
     ZVHandler *handler = nullptr;
     if (s_functions == nullptr ||
@@ -627,7 +626,7 @@ ZVHandler *FindFunction(ZVObject *, uint32_t kind, ZVNameRef name)
     return handler;
 }
 
-ZVExecStatus RunFunction(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+ZVExecStatus RunFunction(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, object, s_functions, handler);
@@ -636,11 +635,25 @@ ZVExecStatus RunFunction(ZVObject *object, ZVHandler *handler, ZVParameter *para
     return status;
 }
 
-ZVExecStatus HandleFunction(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+// The object whose script holds the functions.
+class FunctionHolder : public ZVTestScriptObject
 {
-    ZVHandler *handler = FindFunction(object, kind, message);
-    return handler != nullptr ? RunFunction(object, handler, parameters, nullptr) : kZVExecStatusNotHandled;
-}
+public:
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return FindFunction(kind, name); }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        return RunFunction(this, handler, parameters);
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = FindFunction(kind, message);
+        return handler != nullptr ? RunFunction(this, handler, parameters) : kZVExecStatusNotHandled;
+    }
+};
+
+// Made once the value library runs.
+FunctionHolder *s_function_holder = nullptr;
+ZVScriptObject *FunctionObject() { return s_function_holder; }
 
 class UserFunctionTest : public ExpressionTest
 {
@@ -651,11 +664,7 @@ protected:
     {
         ExpressionTest::SetUp();
         s_functions = &list;
-        ZVObjectServices services = {};
-        services.find_handler = FindFunction;
-        services.execute_handler = RunFunction;
-        services.handle_message = HandleFunction;
-        ZVObjectServicesInstall(&services);
+        s_function_holder = new FunctionHolder();
         ZVStringRef script = String("function setTo @v, n\n"
                                     "repeat with v = n to n\nend repeat\n"
                                     "return v\n"
@@ -678,9 +687,10 @@ protected:
     }
     void TearDown() override
     {
-        ZVObjectServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_functions = nullptr;
+        delete s_function_holder;
+        s_function_holder = nullptr;
         ExpressionTest::TearDown();
     }
 

@@ -1,5 +1,5 @@
 // The statement loop, the handler call and the control statements, run from handler texts: an
-// object stand-in handles messages through the object services, runs handlers of one parsed
+// object stand-in handles messages through its own handle operation, runs handlers of one parsed
 // script and collects what the command "collect" is given, so each case reads as script in,
 // collected values and error codes out.
 
@@ -68,8 +68,7 @@ std::function<void()> s_change;
 
 // The message path of one object: its own handlers that are not private; "collect" appends its
 // arguments to the collect; anything else is not handled.
-ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                               ZVObject *pass_from)
+ZVExecStatus HandleTestMessage(ZVScriptObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {
     s_messages++;
     if (ZVExecContextStack.depth > s_max_depth)
@@ -96,7 +95,7 @@ ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef messag
     }
     ZVHandler *handler = Lookup(kind, message);
     if (handler != nullptr && !handler->is_private)
-        return ExecuteHandler(object, handler, parameters, nullptr);
+        return ExecuteHandler(object, handler, parameters);
     if (kind == kZVHandlerLookupMessage && ZVStringIsEqualToCString(ZVNameGetString(message), "collect",
                                                                     kZVStringOptionCompareCaseless))
     {
@@ -119,6 +118,15 @@ ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef messag
     }
     return handler != nullptr ? kZVExecStatusNotHandled : kZVExecStatusNotHandled;
 }
+
+class TestMessageObject : public ScriptTestObject
+{
+public:
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        return HandleTestMessage(this, kind, message, parameters);
+    }
+};
 
 } // namespace
 
@@ -150,7 +158,7 @@ protected:
         s_abort_key = false;
         s_max_depth = 0;
     }
-    void FillServices(ZVObjectServices &services) override { services.handle_message = HandleTestMessage; }
+    ZVTestScriptObject *MakeObject() override { return new TestMessageObject(); }
     void TearDown() override
     {
         ZVDebugTraceFlag = false;

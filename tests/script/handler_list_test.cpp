@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/script_object_double.h"
 
 #include <functional>
 #include <new>
@@ -731,22 +732,23 @@ namespace
 std::vector<int32_t> g_remap;
 uint32_t g_remap_new_count = 0;
 int g_resets = 0;
-uint8_t ParentFlags(ZVObject *) { return 2; }
-void RemapLocals(ZVObject *, const int32_t *map, uint32_t map_count, ZVVariable **, uint32_t new_count)
+// An object that serves as a parent script and records what its uses are told.
+class ParentScriptObject : public ZVTestScriptObject
 {
-    g_remap.assign(map, map + map_count);
-    g_remap_new_count = new_count;
-}
-void ResetLocals(ZVObject *) { g_resets++; }
+public:
+    uint8_t getparentscriptflags() override { return 2; }
+    void remapparentscriptlocals(const int32_t *map, uint32_t map_count, ZVVariable **, uint32_t new_count) override
+    {
+        g_remap.assign(map, map + map_count);
+        g_remap_new_count = new_count;
+    }
+    void resetparentscriptlocals() override { g_resets++; }
+};
 
 TEST_F(HandlerListTest, PreservedScriptLocalsCarryOverToParentScriptUses)
 {
-    ZVObjectServices services = {};
-    services.get_parent_script_flags = ParentFlags;
-    services.parent_script_remap_locals = RemapLocals;
-    services.parent_script_reset_locals = ResetLocals;
-    ZVObjectServicesInstall(&services);
-    ZVObject *object = reinterpret_cast<ZVObject *>(&services); // never dereferenced by the list
+    ParentScriptObject parent;
+    ZVScriptObject *object = &parent;
     auto parse = [&](const char *script) {
         ZVStringRef text;
         EXPECT_TRUE(ZVStringCreateWithCString(script, text));
@@ -776,7 +778,6 @@ TEST_F(HandlerListTest, PreservedScriptLocalsCarryOverToParentScriptUses)
 
     ZVPreserveVariables = 0;
     ZVHandlerlistDestruct(&list);
-    ZVObjectServicesInstall(nullptr);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/script_object_double.h"
 #include "support/text.h"
 #include "support/stack_host_double.h"
 
@@ -31,7 +32,14 @@ namespace
 
 // ---- The fake object model --------------------------------------------------------------------
 
-struct Fake
+std::string NameText(ZVNameRef name) { return Utf8(ZVNameGetString(name)); }
+
+struct Fake;
+Fake *g_stack, *g_target;
+int g_changes;
+bool g_whole_line;
+
+struct Fake : public ZVTestScriptObject
 {
     ZVObjectType type;
     std::string name;
@@ -39,101 +47,87 @@ struct Fake
     Fake *owner = nullptr;
     std::vector<Fake *> children;
     std::map<std::string, std::string> custom; // "set|key" -> value
+
+    Fake(ZVObjectType t, const std::string &n, const std::string &x, Fake *o) : type(t), name(n), text(x), owner(o) {}
+
+    ZVObjectType gettype() override { return type; }
+    ZVStack *getstack() override { return reinterpret_cast<ZVStack *>(StackFake()); }
+    Fake *StackFake()
+    {
+        Fake *f = this;
+        while (f != nullptr && f->type != kZVObjectTypeStack)
+            f = f->owner;
+        return f;
+    }
+
+    bool getproperty(ZVExecContext &, uint32_t, uint32_t property, ZVNameRef, bool, ZVExecValue &r_value) override
+    {
+        if (property != kZVPropertyName)
+            return false;
+        ZVExecValueSetValue(r_value, String(name));
+        return true;
+    }
+    bool setproperty(ZVExecContext &ctxt, uint32_t, uint32_t property, ZVNameRef, bool, ZVExecValue &value) override
+    {
+        if (property != kZVPropertyName)
+            return false;
+        ZVStringRef given;
+        if (!ZVExecValueConvert(ctxt, value.type, &value, kZVExecValueTagStringRef, &given))
+            return false;
+        value = ZVExecValue();
+        name = Utf8(given);
+        ZVValueRelease(given);
+        return true;
+    }
+
+    bool sendgetprop(ZVExecContext &, ZVNameRef set, ZVNameRef key, ZVExecValue &r_value) override
+    {
+        auto found = custom.find(NameText(set) + "|" + NameText(key));
+        ZVExecValueSetValue(r_value, String(found == custom.end() ? "" : found->second));
+        return true;
+    }
+    bool sendsetprop(ZVExecContext &ctxt, ZVNameRef set, ZVNameRef key, ZVExecValue &value) override
+    {
+        ZVStringRef given;
+        if (!ZVExecValueConvert(ctxt, value.type, &value, kZVExecValueTagStringRef, &given))
+            return false;
+        value = ZVExecValue();
+        custom[NameText(set) + "|" + NameText(key)] = Utf8(given);
+        ZVValueRelease(given);
+        return true;
+    }
+    ZVNameRef getcurrentpropsetname() override { return ZVEmptyName; }
+    void notepropertychanged(uint32_t) override { g_changes++; }
+
+    bool getchunktext(ZVExecContext &, uint32_t, ZVValueRef &r_text) override
+    {
+        r_text = reinterpret_cast<ZVValueRef>(String(text));
+        return true;
+    }
+    bool putchunktext(ZVExecContext &, uint32_t, ZVStringRef given, int32_t start, int32_t finish) override
+    {
+        size_t s = std::min<size_t>(size_t(start), text.size());
+        size_t f = std::min<size_t>(size_t(finish), text.size());
+        text.replace(s, f - s, Utf8(given));
+        return true;
+    }
+    bool getchunkproperty(ZVExecContext &, ZVObjectChunk &chunk, uint32_t, ZVNameRef, bool, bool whole_line,
+                          ZVExecValue &r_value) override
+    {
+        g_whole_line = whole_line;
+        std::string piece = text.substr(size_t(chunk.mark.start), size_t(chunk.mark.finish - chunk.mark.start));
+        ZVExecValueSetValue(r_value, String("style of " + piece));
+        return true;
+    }
 };
 
-Fake *g_stack, *g_target;
-int g_changes;
-
-Fake *AsFake(ZVObject *object) { return reinterpret_cast<Fake *>(object); }
-ZVObject *AsObject(Fake *fake) { return reinterpret_cast<ZVObject *>(fake); }
-
-ZVObjectType GetType(ZVObject *object) { return AsFake(object)->type; }
-
-ZVStack *GetStack(ZVObject *object)
-{
-    Fake *f = AsFake(object);
-    while (f != nullptr && f->type != kZVObjectTypeStack)
-        f = f->owner;
-    return reinterpret_cast<ZVStack *>(f);
-}
-
-std::string NameText(ZVNameRef name) { return Utf8(ZVNameGetString(name)); }
-
-bool GetProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part, uint32_t property, ZVNameRef index,
-                 bool effective, ZVExecValue &r_value)
-{
-    if (property != kZVPropertyName)
-        return false;
-    ZVExecValueSetValue(r_value, String(AsFake(object)->name));
-    return true;
-}
-
-bool SetProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part, uint32_t property, ZVNameRef index,
-                 bool effective, ZVExecValue &value)
-{
-    if (property != kZVPropertyName)
-        return false;
-    ZVStringRef text;
-    if (!ZVExecValueConvert(ctxt, value.type, &value, kZVExecValueTagStringRef, &text))
-        return false;
-    value = ZVExecValue();
-    AsFake(object)->name = Utf8(text);
-    ZVValueRelease(text);
-    return true;
-}
-
-bool SendGetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set, ZVNameRef key, ZVExecValue &r_value)
-{
-    auto &custom = AsFake(object)->custom;
-    auto found = custom.find(NameText(set) + "|" + NameText(key));
-    ZVExecValueSetValue(r_value, String(found == custom.end() ? "" : found->second));
-    return true;
-}
-
-bool SendSetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set, ZVNameRef key, ZVExecValue &value)
-{
-    ZVStringRef text;
-    if (!ZVExecValueConvert(ctxt, value.type, &value, kZVExecValueTagStringRef, &text))
-        return false;
-    value = ZVExecValue();
-    AsFake(object)->custom[NameText(set) + "|" + NameText(key)] = Utf8(text);
-    ZVValueRelease(text);
-    return true;
-}
-
-ZVNameRef CurrentPropSet(ZVObject *) { return ZVEmptyName; }
-void NoteChanged(ZVObject *, uint32_t) { g_changes++; }
+Fake *AsFake(ZVScriptObject *object) { return static_cast<Fake *>(object); }
 
 bool Matches(Fake *child, ZVChunkType type)
 {
     return child->type == ZVObjectType(type) ||
            (type == kZVChunkTypeControl && child->type >= kZVObjectTypeGroup && child->type != kZVObjectTypeCard);
 }
-
-// The fakes as stacks and cards: a stack's first child is its current card.
-struct FakeStacks final : StackHostDouble
-{
-    ZVCard *GetCurrentCard(ZVStack *stack) override
-    {
-        Fake *s = reinterpret_cast<Fake *>(stack);
-        return s->children.empty() ? nullptr : reinterpret_cast<ZVCard *>(s->children[0]);
-    }
-    bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t, ZVObject *, uint32_t &r_count, bool) override
-    {
-        r_count = 0;
-        for (Fake *child : reinterpret_cast<Fake *>(card)->children)
-            if (Matches(child, ZVChunkType(type)))
-                r_count++;
-        return true;
-    }
-    void CountChildren(ZVStack *stack, uint32_t type, uint32_t, ZVObject *, uint32_t &r_count) override
-    {
-        r_count = 0;
-        for (Fake *child : reinterpret_cast<Fake *>(stack)->children)
-            if (Matches(child, ZVChunkType(type)))
-                r_count++;
-    }
-};
 
 // The children of the current object that can hold the type: a stack's cards, a card's controls.
 bool FindChild(Fake *&x_current, ZVChunkType type, int32_t index, const std::string *name)
@@ -151,66 +145,78 @@ bool FindChild(Fake *&x_current, ZVChunkType type, int32_t index, const std::str
     return false;
 }
 
-bool ByName(ZVExecContext &, ZVObject *&x_object, uint32_t &, ZVChunkType type, int32_t, ZVNameRef name, bool)
+uint32_t CountChildren(Fake *container, ZVChunkType type)
 {
-    Fake *current = AsFake(x_object);
-    std::string text = NameText(name);
-    char *end;
-    long number = strtol(text.c_str(), &end, 10);
-    bool ok = *end == '\0' && !text.empty() ? FindChild(current, type, int32_t(number), nullptr)
-                                           : FindChild(current, type, 0, &text);
-    if (ok)
-        x_object = AsObject(current);
-    return ok;
+    uint32_t count = 0;
+    for (Fake *child : container->children)
+        if (Matches(child, type))
+            count++;
+    return count;
 }
 
-bool ByOrdinal(ZVExecContext &, ZVObject *&x_object, uint32_t &, ZVChunkType type, int32_t, ZVChunkType ordinal,
-               bool)
+// The object parts of references: children by name, number or ordinal; the stack starts them.
+class FakeLookups : public ZVTestChunkLookups
 {
-    Fake *current = AsFake(x_object);
-    if (ordinal == kZVChunkTypeThis && type == kZVChunkTypeCard)
-        return !current->children.empty() && (x_object = AsObject(current->children[0]), true);
-    if (ordinal < kZVChunkTypeFirst || ordinal > kZVChunkTypeTenth ||
-        !FindChild(current, type, ordinal - kZVChunkTypeFirst + 1, nullptr))
-        return false;
-    x_object = AsObject(current);
-    return true;
-}
+public:
+    bool ObjectByName(ZVExecContext &, ZVScriptObject *&x_object, uint32_t &, ZVChunkType type, int32_t,
+                      ZVNameRef name, bool) override
+    {
+        Fake *current = AsFake(x_object);
+        std::string text = NameText(name);
+        char *end;
+        long number = strtol(text.c_str(), &end, 10);
+        bool ok = *end == '\0' && !text.empty() ? FindChild(current, type, int32_t(number), nullptr)
+                                               : FindChild(current, type, 0, &text);
+        if (ok)
+            x_object = current;
+        return ok;
+    }
+    bool ObjectByOrdinal(ZVExecContext &, ZVScriptObject *&x_object, uint32_t &, ZVChunkType type, int32_t,
+                         ZVChunkType ordinal, bool) override
+    {
+        Fake *current = AsFake(x_object);
+        if (ordinal == kZVChunkTypeThis && type == kZVChunkTypeCard)
+            return !current->children.empty() && (x_object = current->children[0], true);
+        if (ordinal < kZVChunkTypeFirst || ordinal > kZVChunkTypeTenth ||
+            !FindChild(current, type, ordinal - kZVChunkTypeFirst + 1, nullptr))
+            return false;
+        x_object = current;
+        return true;
+    }
+    ZVScriptObject *DefaultStack() override { return g_stack; }
+    ZVScriptObject *StackOf(ZVScriptObject *object) override { return AsFake(object)->StackFake(); }
+    ZVScriptObject *CurrentCard(ZVScriptObject *stack) override
+    {
+        Fake *s = AsFake(stack);
+        return s->children.empty() ? nullptr : s->children[0];
+    }
+    // A stack counts its cards, a card its controls; marked cards are all the stack's cards.
+    void CountObjects(ZVScriptObject *container, ZVChunkType type, int32_t, uint32_t &r_count) override
+    {
+        Fake *f = AsFake(container);
+        if (type == kZVChunkTypeMarked)
+        {
+            if (f->type != kZVObjectTypeGroup && f->StackFake() != nullptr)
+                r_count = CountChildren(f->StackFake(), kZVChunkTypeCard);
+        }
+        else if (f->type == kZVObjectTypeStack || f->type == kZVObjectTypeCard)
+            r_count = CountChildren(f, type);
+    }
+};
 
-bool RootObject(ZVExecContext &, ZVChunkKind kind, uint32_t, ZVObject *&r_object, uint32_t &r_part)
+// "the target" is the test's target.
+class FakeRoots : public ZVTestChunkRoots
 {
-    if (kind != kZVChunkKindTarget)
-        return false;
-    r_object = AsObject(g_target);
-    r_part = 0;
-    return true;
-}
-
-bool GetText(ZVExecContext &, ZVObject *object, uint32_t, ZVValueRef &r_text)
-{
-    r_text = reinterpret_cast<ZVValueRef>(String(AsFake(object)->text));
-    return true;
-}
-
-bool PutText(ZVExecContext &, ZVObject *object, uint32_t, ZVStringRef text, int32_t start, int32_t finish)
-{
-    std::string &target = AsFake(object)->text;
-    size_t s = std::min<size_t>(size_t(start), target.size());
-    size_t f = std::min<size_t>(size_t(finish), target.size());
-    target.replace(s, f - s, Utf8(text));
-    return true;
-}
-
-bool g_whole_line;
-bool GetTextProperty(ZVExecContext &, ZVObjectChunk &chunk, uint32_t property, ZVNameRef, bool, bool whole_line,
-                     ZVExecValue &r_value)
-{
-    g_whole_line = whole_line;
-    std::string text = AsFake(chunk.object)->text.substr(size_t(chunk.mark.start),
-                                                         size_t(chunk.mark.finish - chunk.mark.start));
-    ZVExecValueSetValue(r_value, String("style of " + text));
-    return true;
-}
+public:
+    bool RootObject(ZVExecContext &, ZVChunkKind kind, uint32_t, ZVScriptObject *&r_object, uint32_t &r_part) override
+    {
+        if (kind != kZVChunkKindTarget)
+            return false;
+        r_object = g_target;
+        r_part = 0;
+        return true;
+    }
+};
 
 // A global string row's getter.
 void GetItemDelimiter(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ctxt.item_delimiter); }
@@ -243,8 +249,10 @@ uint32_t PropertyId(const char *word)
 class PropertyExpressionTest : public ::testing::Test
 {
 protected:
-    FakeStacks stacks;
-    ZVWiredScope<ZVStackHost> stacks_scope{ZVTheStackHost, &stacks};
+    FakeLookups lookups;
+    FakeRoots roots;
+    ZVWiredScope<ZVChunkLookupHost> lookups_scope{ZVTheChunkLookupHost, &lookups};
+    ZVWiredScope<ZVChunkRootHost> roots_scope{ZVTheChunkRootHost, &roots};
     ZVExecContext ctxt;
     std::vector<Fake *> all;
     Fake *field = nullptr, *graphic = nullptr, *button = nullptr;
@@ -254,7 +262,7 @@ protected:
 
     Fake *Make(ZVObjectType type, const std::string &name, Fake *owner, const std::string &text = "")
     {
-        Fake *f = new Fake{type, name, text, owner, {}, {}};
+        Fake *f = new Fake(type, name, text, owner);
         if (owner != nullptr)
             owner->children.push_back(f);
         all.push_back(f);
@@ -279,24 +287,6 @@ protected:
         g_target = field;
         g_changes = 0;
 
-        ZVObjectServices objects = {};
-        objects.get_type = GetType;
-        objects.get_stack = GetStack;
-        objects.get_property = GetProperty;
-        objects.set_property = SetProperty;
-        objects.send_get_prop = SendGetProp;
-        objects.send_set_prop = SendSetProp;
-        objects.get_current_prop_set_name = CurrentPropSet;
-        objects.note_property_changed = NoteChanged;
-        ZVObjectServicesInstall(&objects);
-        ZVChunkObjectServices lookups = {};
-        lookups.object_by_name = ByName;
-        lookups.object_by_ordinal = ByOrdinal;
-        lookups.root_object = RootObject;
-        lookups.get_text = GetText;
-        lookups.put_text = PutText;
-        lookups.get_text_property = GetTextProperty;
-        ZVChunkObjectServicesInstall(&lookups);
         ZVDefaultStack = reinterpret_cast<ZVStack *>(g_stack);
 
         global_rows[0].property = PropertyId("itemdelimiter");
@@ -307,8 +297,6 @@ protected:
     }
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
-        ZVObjectServicesInstall(nullptr);
         ZVDefaultStack = nullptr;
         for (Fake *f : all)
             delete f;

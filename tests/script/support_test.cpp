@@ -360,30 +360,33 @@ TEST_F(SupportTest, CStringsAndBuffers)
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
+#include "support/script_object_double.h"
 
 namespace
 {
 
 std::vector<std::string> g_new_tools;
 
-ZVExecStatus RecordMessage(ZVObject *, ZVNameRef message, ZVValueRef value)
+// The object that chooses the tools records the messages it is sent with a value.
+class RecordingObject : public ZVTestScriptObject
 {
-    ZVStringRef text = reinterpret_cast<ZVStringRef>(value);
-    g_new_tools.push_back(std::string(ZVStringGetNativeCString(ZVNameGetString(message))) + " " +
-                          ZVStringGetNativeCString(text));
-    return kZVExecStatusNotHandled;
-}
+public:
+    ZVExecStatus sendmessagewithvalue(ZVNameRef message, ZVValueRef value) override
+    {
+        ZVStringRef text = reinterpret_cast<ZVStringRef>(value);
+        g_new_tools.push_back(std::string(ZVStringGetNativeCString(ZVNameGetString(message))) + " " +
+                              ZVStringGetNativeCString(text));
+        return kZVExecStatusNotHandled;
+    }
+};
 
 TEST_F(SupportTest, ChoosingTools)
 {
     ASSERT_TRUE(ZVErrorListsInitialize());
-    ZVObjectServices services = {};
-    services.message_with_value = RecordMessage;
-    ZVObjectServicesInstall(&services);
     g_new_tools.clear();
     ZVExecContext ctxt;
-    ZVObject *target = reinterpret_cast<ZVObject *>(&ctxt);
-    ZVExecContextInit(ctxt, target, nullptr, nullptr);
+    RecordingObject target;
+    ZVExecContextInit(ctxt, &target, nullptr, nullptr);
     uint16_t saved_tool = ZVTool;
     ZVTool = kZVToolBrowse;
 
@@ -419,7 +422,6 @@ TEST_F(SupportTest, ChoosingTools)
 
     ZVTool = saved_tool;
     ZVExecContextDestroy(ctxt);
-    ZVObjectServicesInstall(nullptr);
     ZVErrorListsFinalize();
 }
 

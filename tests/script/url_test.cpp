@@ -7,6 +7,7 @@
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
+#include "support/script_object_double.h"
 #include "system/system.h"
 #include "system/system_files.h"
 #include "script/exec_context.h"
@@ -62,7 +63,7 @@ std::vector<Sent> g_sent;
 ZVExecStatus g_handler_status = kZVExecStatusNotHandled;
 ZVExecContext *g_ctxt = nullptr;
 
-ZVExecStatus FakeMessage(ZVObject *, ZVNameRef message, ZVParameter *parameters, bool change_default, bool, bool)
+ZVExecStatus FakeMessage(ZVNameRef message, ZVParameter *parameters, bool change_default)
 {
     Sent sent{TextOf(reinterpret_cast<ZVValueRef>(message)), {}, change_default};
     for (ZVParameter *p = parameters; p != nullptr; p = p->next)
@@ -83,6 +84,16 @@ ZVExecStatus FakeMessage(ZVObject *, ZVNameRef message, ZVParameter *parameters,
     return g_handler_status;
 }
 
+// The script's object: what is sent to it reaches the fake object model.
+class FakeTarget : public ZVTestScriptObject
+{
+public:
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *parameters, bool change_default, bool, bool) override
+    {
+        return FakeMessage(message, parameters, change_default);
+    }
+};
+
 class UrlTest : public ::testing::Test
 {
 protected:
@@ -98,18 +109,15 @@ protected:
         ZVresult = result_;
         ASSERT_TRUE(ZVVariableCreate(url_result_));
         ZVurlresult = url_result_;
-        ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+        target = new FakeTarget();
+        ZVExecContextInit(ctxt, target, nullptr, nullptr);
         g_ctxt = &ctxt;
         g_sent.clear();
         g_handler_status = kZVExecStatusNotHandled;
-        ZVObjectServices services = {};
-        services.message = FakeMessage;
-        ZVObjectServicesInstall(&services);
     }
 
     void TearDown() override
     {
-        ZVObjectServicesInstall(nullptr);
         ZVExecContextDestroy(ctxt);
         nftw(folder_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
              16, FTW_DEPTH | FTW_PHYS);
@@ -117,6 +125,7 @@ protected:
         ZVurlresult = nullptr;
         ZVVariableDelete(result_);
         ZVVariableDelete(url_result_);
+        delete target;
         ZVFoundationFinalize();
     }
 
@@ -174,6 +183,7 @@ protected:
     ZVVariable *result_ = nullptr;
     ZVVariable *url_result_ = nullptr;
     ZVValueTypeCode loaded_kind_ = 0;
+    FakeTarget *target = nullptr;
     ZVExecContext ctxt;
 };
 

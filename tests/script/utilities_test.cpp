@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/script_object_double.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -199,7 +201,8 @@ TEST_F(UtilitiesTest, InterpreterStateSavesResetsAndRestores)
     ZVDragSpeed = 7;
     ZVExecAbort = true;
     ZVBusyCursor = true;
-    ZVObject *marker = reinterpret_cast<ZVObject *>(&marker);
+    ZVTestScriptObject stand_in;
+    ZVScriptObject *marker = &stand_in;
     ZVErrorLockObject = marker;
     ZVDynamicPathCard = marker;
 

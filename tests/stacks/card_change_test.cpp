@@ -36,7 +36,6 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        ZVObjectReferencesInstall();
         message_box_scope.emplace(ZVTheModeMessageBox, &message_box);
         ZVVariable *variable;
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
@@ -81,7 +80,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         ZVCardRingClear(ZVRecentCards);
         StackFixture::TearDown();
     }
@@ -121,7 +119,7 @@ protected:
         SetGlobal("gBody", body);
         SetGlobal("gDo", what);
         ZVErrorListClear(ZVExecutionErrorList);
-        ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
+        ZVObjectSend(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
         return Msg();
     }
 

@@ -44,7 +44,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 
@@ -140,7 +139,6 @@ TEST_F(CardPropertiesTest, StackViewAndScreenRows)
 // A closed stack keeps the icon a script gives it, and the next save writes it.
 TEST_F(CardPropertiesTest, IconOfAClosedStackIsSaved)
 {
-    ZVPropSetsInstallHooks();
     ZVStack *plain = MakeStack("Plain", 1);
     ASSERT_EQ(plain->opened, 0u);
     EXPECT_EQ(RunStackTest(plain, "on test\nset the icon of this stack to 1042\nput the icon of this stack\nend test"),

@@ -247,7 +247,7 @@ TEST_F(CardTest, OpenOpensEveryObjectOnceAndCloseClosesThem)
 
 TEST_F(CardTest, MessagesPassThroughTheCardToItsStack)
 {
-    ZVObjectMessage(card, ZVNameLookupCString("hello"), nullptr, false, false, false);
+    ZVObjectSend(card, ZVNameLookupCString("hello"), nullptr, false, false, false);
     std::vector<std::string> expected = {"s:hello"};
     EXPECT_EQ(Heard(), expected);
     Heard().clear();

@@ -127,7 +127,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVPropertyTableRegister(&kButtonTable);
         ZVStackRegisterChildConstructor(kTagButton, NewTestButton);
@@ -153,7 +152,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         ZVStackRegisterChildConstructor(kTagButton, nullptr);
         StackFixture::TearDown();
     }

@@ -54,7 +54,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 
@@ -402,7 +401,7 @@ TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
         ZVExecValue empty = {};
         ZVExecValueSetValue(empty, ZVValueRetain(ZVEmptyString));
         empty.type = kZVExecValueTagValueRef;
-        ZVObjectSetProperty(stack, context, 0, 176, nullptr, false, empty);
+        ZVObjectWriteProperty(stack, context, 0, 176, nullptr, false, empty);
         ZVExecContextDestroy(context);
         ZVStackGoCard(stack, cards[0], false);
     }
@@ -593,7 +592,7 @@ TEST_F(ObjectReferenceTest, SaveStackWritesItsFileUnlessTheRequestIsTaken)
     ASSERT_TRUE(ZVObjectSetScriptText(stack, text));
     ZVValueRelease(text);
     ASSERT_TRUE(ZVObjectParseScript(stack, false, true));
-    ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
+    ZVObjectSend(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
     EXPECT_EQ(MsgText(), "asked");
     EXPECT_EQ(head(own), "<none>");
     remove(other.c_str());

@@ -96,7 +96,7 @@ inline std::string RunStackTest(ZVStack *stack, const std::string &script)
     ZVValueRelease(text);
     if (!set || !ZVObjectParseScript(stack, false, true))
         return "parse error";
-    ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
+    ZVObjectSend(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
     return MessageText(stack);
 }
 
@@ -111,7 +111,7 @@ inline std::vector<std::string> &Heard()
 class ListeningStack : public ZVStack
 {
 public:
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         Heard().push_back(Text(name) + ":" + Text(message));
         return ZVStack::handle(kind, message, parameters, pass_from);
@@ -147,7 +147,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVMessagePathInstall();
         ZVStacksInstallServices();
         ZVStackFileVersion = 7000;
         ZVIOByteSwap = true;
@@ -168,16 +167,15 @@ protected:
         ZVLockMessages = false;
         ZVErrorObject = nullptr;
         message_box_scope.reset();
-        ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
     }
 
-    // Scripts name the stack's objects, and a "put" without a container fills "msg".
+    // A "put" without a container fills "msg" (scripts name the stack's objects through the
+    // stacks' lookups, wired as in the engine).
     void InstallScriptServices()
     {
-        ZVObjectReferencesInstall();
         message_box_scope.emplace(ZVTheModeMessageBox, &message_box);
         ZVVariable *variable;
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));

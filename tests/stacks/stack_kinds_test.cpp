@@ -213,7 +213,6 @@ protected:
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVStackFileInstallServices();
         ZVControlsInitialize();
         ZVImagesInitialize();
         home = MakeStack("Home", 1);
@@ -234,7 +233,6 @@ protected:
             made.push_back(loaded);
         }
         ZVDispatchRemoveStack(home);
-        ZVChunkObjectServicesInstall(nullptr);
         ZVStackFileVersion = 7000;
         StackFixture::TearDown();
         ZVDispatchDelete();

@@ -57,7 +57,6 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        ZVPropSetsInstallHooks();
         ZVStackRegisterChildConstructor(kTagButton, NewRecordControl);
         ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
         ASSERT_NE(ZVTheModeStacks.Current(), nullptr);

@@ -49,7 +49,7 @@ struct RecordingDisplay : ZVDisplay
 // The messages the stacks schedule are not held: these tests have no clock.
 struct NoQueue final : DisplayHostDouble
 {
-    void DelayMessage(ZVObject *, ZVNameRef, uint32_t) override {}
+    void DelayMessage(ZVScriptObject *, ZVNameRef, uint32_t) override {}
 };
 
 class StackServicesTest : public StackFixture
@@ -511,7 +511,7 @@ class RefusingStack : public ListeningStack
 {
 public:
     std::string refuse;
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         if (Text(message) == refuse)
         {

@@ -158,7 +158,7 @@ TEST_F(StackTest, CardsSubstacksAndLookups)
     EXPECT_EQ(ZVStackGetCardByName(stack, ZVNameLookupCString("two")), second);
     EXPECT_EQ(ZVStackFindCard(stack, second->id), second);
     EXPECT_EQ(ZVStackFindCard(stack, 0), stack->curcard);
-    EXPECT_EQ(ZVObjectGetCard(stack, second->id), second);
+    EXPECT_EQ(ZVObjectFindCard(stack, second->id), second);
     EXPECT_EQ(ZVTheStackHost.Get().GetCurrentCard(stack), stack->cards);
 
     // A card that leaves the stack leaves the id cache with it.
@@ -218,7 +218,7 @@ TEST_F(StackTest, OpenAndCloseSendTheirMessagesOnce)
 class ReclosingStack : public ListeningStack
 {
 public:
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override
     {
         ZVExecStatus status = ListeningStack::handle(kind, message, parameters, pass_from);
         if (Text(message) == "closeStack")

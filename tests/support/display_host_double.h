@@ -19,12 +19,12 @@ public:
     bool CheckAbortKey() override { return base_.CheckAbortKey(); }
     void UpdateMenubar(bool force) override { base_.UpdateMenubar(force); }
     uint32_t GetPendingMessageCount() override { return base_.GetPendingMessageCount(); }
-    void CancelMessage(ZVObject *object, ZVNameRef message) override { base_.CancelMessage(object, message); }
-    void DelayMessage(ZVObject *object, ZVNameRef message, uint32_t milliseconds) override
+    void CancelMessage(ZVScriptObject *object, ZVNameRef message) override { base_.CancelMessage(object, message); }
+    void DelayMessage(ZVScriptObject *object, ZVNameRef message, uint32_t milliseconds) override
     {
         base_.DelayMessage(object, message, milliseconds);
     }
-    bool SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) override
+    bool SendMessageInTime(ZVScriptObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) override
     {
         return base_.SendMessageInTime(object, message, seconds, parameters);
     }

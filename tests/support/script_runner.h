@@ -1,8 +1,7 @@
-// Running handler texts in tests: an object stand-in whose script is one handler list, the
-// object services that route messages to its handlers, and a fixture that parses a script,
-// sends it a message and reads what it put into "msg" and the codes its error lists hold.
-// A test program that needs more of the object (its own messages, other services) fills
-// them in on top of these.
+// Running handler texts in tests: an object stand-in whose script is one handler list and whose
+// handle operation routes messages to its handlers, and a fixture that parses a script, sends it
+// a message and reads what it put into "msg" and the codes its error lists hold. A test program
+// that needs more of the object (its own messages) gives the fixture an object of its own.
 #pragma once
 
 #include "foundation/foundation.h"
@@ -21,14 +20,13 @@
 #include "support/error_text.h"
 #include "support/message_box.h"
 #include "support/display_host_double.h"
+#include "support/script_object_double.h"
 #include "support/wired_scope.h"
 
 #include <string>
 
 // The handlers of the one object scripts run in; the fixture points it at its own list.
 inline ZVHandlerlist *s_list = nullptr;
-
-inline ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
 
 inline ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
 {
@@ -38,10 +36,7 @@ inline ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
     return handler;
 }
 
-inline ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-inline ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters,
-                                   ZVParentScriptUse *use)
+inline ZVExecStatus ExecuteHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, object, s_list, handler);
@@ -50,22 +45,39 @@ inline ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParam
     return status;
 }
 
-// The object's own handlers that are not private; anything else is not handled.
-inline ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                                  ZVObject *pass_from)
+// The object scripts run in: its script is the handler list; its own handlers that are not
+// private handle what reaches it, and a message sent to it is not handled. A fixture derives
+// from it for what its object does.
+class ScriptTestObject : public ZVTestScriptObject
 {
-    ZVHandler *handler = Lookup(kind, message);
-    if (handler != nullptr && !handler->is_private)
-        return ExecuteHandler(object, handler, parameters, nullptr);
-    return kZVExecStatusNotHandled;
-}
+public:
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return Lookup(kind, name); }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        return ExecuteHandler(this, handler, parameters);
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = Lookup(kind, message);
+        if (handler != nullptr && !handler->is_private)
+            return ExecuteHandler(this, handler, parameters);
+        return kZVExecStatusNotHandled;
+    }
+};
 
 // A message sent to the object goes to its handlers as a command.
-inline ZVExecStatus SendMessage(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                                bool sent_by_script, bool force)
+class ScriptTestReceivingObject : public ScriptTestObject
 {
-    return HandleMessage(object, kZVHandlerKindMessage, message, parameters, nullptr);
-}
+public:
+    ZVExecStatus sendmessage(ZVNameRef message, ZVParameter *parameters, bool, bool, bool) override
+    {
+        return handle(kZVHandlerKindMessage, message, parameters, nullptr);
+    }
+};
+
+// The fixture's object, while a fixture runs.
+inline ZVScriptObject *s_object = nullptr;
+inline ZVScriptObject *TheObject() { return s_object; }
 
 // The first field of every entry of the list, innermost first, each followed by ",".
 inline std::string ErrorCodes(ZVErrorList *list)
@@ -111,8 +123,8 @@ struct ScriptCase
     const char *code;
 };
 
-// Starts the library with globals "ZVresult" and "msg" and the stand-in's services, and gives
-// the test a handler list and an execution context on the stand-in; stops it all afterwards.
+// Starts the library with globals "ZVresult" and "msg" and the stand-in object, and gives the
+// test a handler list and an execution context on it; stops it all afterwards.
 class ScriptTest : public ::testing::Test
 {
 protected:
@@ -128,28 +140,27 @@ protected:
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
         s_list = &list;
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
-        FillServices(services);
-        ZVObjectServicesInstall(&services);
+        object = MakeObject();
+        s_object = object;
         ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
     }
     void TearDown() override
     {
         ZVExecAbort = false;
-        ZVObjectServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
+        s_object = nullptr;
+        delete object;
+        object = nullptr;
         ZVExecContextDestroy(ctxt);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
     }
 
-    // A fixture's own object services, on top of the stand-in's.
-    virtual void FillServices(ZVObjectServices &services) {}
+    // The object scripts run in, made once the value library runs; a fixture with an object of
+    // its own makes that.
+    virtual ZVTestScriptObject *MakeObject() { return new ScriptTestObject(); }
 
     bool Parse(const std::string &script)
     {
@@ -295,4 +306,7 @@ protected:
     // What the scripts put goes into "msg".
     TestMessageBox message_box;
     ZVWiredScope<ZVModeMessageBox> message_box_scope{ZVTheModeMessageBox, &message_box};
+    ZVTestScriptObject *object = nullptr;
+    // The objects are stand-ins: no stack layer finds their parts.
+    ZVTestChunkHostsScope chunk_hosts;
 };

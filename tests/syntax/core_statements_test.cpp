@@ -8,6 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
+#include "objects/object.h"
 #include "system/mode_hooks.h"
 #include "modules/datetime.h"
 #include "modules/interface_sort.h"
@@ -90,7 +91,8 @@ protected:
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("each"), variable));
         s_waits.clear();
     }
-    void FillServices(ZVObjectServices &services) override { services.message = SendMessage; }
+    // A message sent to the object goes to its handlers.
+    ZVTestScriptObject *MakeObject() override { return new ScriptTestReceivingObject(); }
     void TearDown() override
     {
         ZVEngineQuitFlag = 0;
@@ -698,77 +700,71 @@ TEST_F(FileCommandsTest, CreateDirectoryMakesAFolder)
 namespace
 {
 
-// A stack with a current card holding button "a" and field "c"; nothing else exists.
-char s_stack, s_card, s_button, s_field;
-
-ZVObject *Fake(char &object) { return reinterpret_cast<ZVObject *>(&object); }
-
-ZVObjectType FakeType(ZVObject *object)
+// A stack with a current card holding button "a" and field "c"; nothing else exists. They are
+// the object model's objects of their types only: the commands ask them nothing else.
+class StandIn : public ZVObject
 {
-    return object == Fake(s_stack)    ? kZVObjectTypeStack
-           : object == Fake(s_card)   ? kZVObjectTypeCard
-           : object == Fake(s_button) ? kZVObjectTypeButton
-           : object == Fake(s_field)  ? kZVObjectTypeField
-                                      : kZVObjectTypeNone;
-}
-
-struct FakeStacks final : StackHostDouble
-{
-    ZVCard *GetCurrentCard(ZVStack *) override { return reinterpret_cast<ZVCard *>(&s_card); }
+public:
+    explicit StandIn(ZVObjectType t) : type(t) {}
+    ZVObjectType gettype() override { return type; }
+    ZVObjectType type;
 };
 
-bool FakeByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
-                ZVNameRef name, bool marked)
+struct StandIns
 {
-    std::string text = Text(ZVNameGetString(name));
-    if (x_object == Fake(s_card) && type == kZVChunkTypeButton && text == "a")
-        x_object = Fake(s_button);
-    else if (x_object == Fake(s_card) && type == kZVChunkTypeField && text == "c")
-        x_object = Fake(s_field);
-    else
-        return false;
-    return true;
-}
+    StandIn stack{kZVObjectTypeStack}, card{kZVObjectTypeCard}, button{kZVObjectTypeButton},
+        field{kZVObjectTypeField};
+};
+StandIns *s_stand_ins = nullptr;
 
-bool FakeByOrdinal(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
-                   ZVChunkType ordinal, bool marked)
+// Button "a" and field "c" on the stack's current card.
+class StandInLookups : public ZVTestChunkLookups
 {
-    if (type != kZVChunkTypeCard || ordinal != kZVChunkTypeThis)
-        return false;
-    x_object = Fake(s_card);
-    return true;
-}
+public:
+    bool ObjectByName(ZVExecContext &, ZVScriptObject *&x_object, uint32_t &, ZVChunkType type, int32_t,
+                      ZVNameRef name, bool) override
+    {
+        std::string text = Text(ZVNameGetString(name));
+        if (x_object == &s_stand_ins->card && type == kZVChunkTypeButton && text == "a")
+            x_object = &s_stand_ins->button;
+        else if (x_object == &s_stand_ins->card && type == kZVChunkTypeField && text == "c")
+            x_object = &s_stand_ins->field;
+        else
+            return false;
+        return true;
+    }
+    bool ObjectByOrdinal(ZVExecContext &, ZVScriptObject *&x_object, uint32_t &, ZVChunkType type, int32_t,
+                         ZVChunkType ordinal, bool) override
+    {
+        if (type != kZVChunkTypeCard || ordinal != kZVChunkTypeThis)
+            return false;
+        x_object = &s_stand_ins->card;
+        return true;
+    }
+    ZVScriptObject *DefaultStack() override { return &s_stand_ins->stack; }
+    ZVScriptObject *CurrentCard(ZVScriptObject *) override { return &s_stand_ins->card; }
+};
 
 } // namespace
 
 class ObjectListTest : public CoreStatementsTest
 {
 protected:
-    FakeStacks stacks;
-    ZVWiredScope<ZVStackHost> stacks_scope{ZVTheStackHost, &stacks};
-
     void SetUp() override
     {
         CoreStatementsTest::SetUp();
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
-        services.message = SendMessage;
-        services.get_type = FakeType;
-        ZVObjectServicesInstall(&services);
-        ZVChunkObjectServices chunks = {};
-        chunks.object_by_name = FakeByName;
-        chunks.object_by_ordinal = FakeByOrdinal;
-        ZVChunkObjectServicesInstall(&chunks);
-        ZVDefaultStack = reinterpret_cast<ZVStack *>(&s_stack);
+        s_stand_ins = new StandIns();
+        ZVDefaultStack = reinterpret_cast<ZVStack *>(&s_stand_ins->stack);
     }
     void TearDown() override
     {
         ZVDefaultStack = nullptr;
-        ZVChunkObjectServicesInstall(nullptr);
+        delete s_stand_ins;
+        s_stand_ins = nullptr;
         CoreStatementsTest::TearDown();
     }
+    StandInLookups lookups;
+    ZVWiredScope<ZVChunkLookupHost> lookups_scope{ZVTheChunkLookupHost, &lookups};
     // Runs the body and answers the routine the first error names ("" for another error).
     std::string Routine(const std::string &body)
     {

@@ -294,11 +294,6 @@ TEST_F(EventCommandsTest, SecureAcceptVerifiesUnlessTurnedOff)
 
 // ---- The message commands against real objects ----------------------------------------------
 
-bool NameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
-{
-    return object != nullptr && ZVStringCopy(ZVNameGetString(object->name), r_name);
-}
-
 class MessageCommandsTest : public objtest::ObjectFixture
 {
 protected:
@@ -306,10 +301,8 @@ protected:
     {
         ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVMessagePathInstall();
-        ZVObjectServices services = ZVObjectServicesGet();
-        services.get_name_of_kind = NameOfKind;
-        ZVObjectServicesInstall(&services);
+        // Names come from the name fields of the test's objects.
+        objtest::NamesFromFields() = true;
         stack = MakeStack("main");
         stack->owner = ZVDispatcher;
         card = MakeObject(stack, "card", kZVObjectTypeCard);
@@ -321,6 +314,7 @@ protected:
     }
     void TearDown() override
     {
+        objtest::NamesFromFields() = false;
         ZVScriptRingRemoveAll(true);
         ZVScriptRingRemoveAll(false);
         ZVScriptRingsPurge();
@@ -388,7 +382,7 @@ TEST_F(MessageCommandsTest, SendAndCallReachTheHandlers)
 // What the display's queue was asked to hold: the name, the delay in milliseconds and the
 // parameters' texts.
 std::vector<std::string> s_delayed;
-bool RecordSendInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
+bool RecordSendInTime(ZVScriptObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
 {
     std::string entry = objtest::Text(message) + "@" + std::to_string(long(seconds * 1000 + 0.5));
     for (ZVParameter *p = parameters; p != nullptr; p = p->next)
@@ -401,7 +395,8 @@ bool RecordSendInTime(ZVObject *object, ZVNameRef message, double seconds, ZVPar
 std::vector<uint32_t> s_cancelled;
 struct RecordingQueue final : DisplayHostDouble
 {
-    bool SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) override
+    bool SendMessageInTime(ZVScriptObject *object, ZVNameRef message, double seconds,
+                           ZVParameter *parameters) override
     {
         return RecordSendInTime(object, message, seconds, parameters);
     }

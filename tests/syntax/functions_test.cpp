@@ -6,6 +6,7 @@
 #include "tests/syntax/expression_fixture.h"
 
 #include "foundation/array.h"
+#include "support/script_object_double.h"
 #include "system/system.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
@@ -96,7 +97,7 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
     EXPECT_EQ(Eval("the paramCount"), "0");
     EXPECT_EQ(Eval("line 2 of the monthNames"), "February");
     EXPECT_EQ(Eval("the weekdayNames contains \"Monday\""), "true");
-    // No object runs: "me" and "the target" answer what the object services answer by default.
+    // No object runs: "me" and "the target" answer what an object with nothing answers.
     EXPECT_EQ(Eval("me"), "");
     EXPECT_EQ(Eval("the target"), "");
     EXPECT_EQ(Eval("target"), "");
@@ -343,9 +344,7 @@ namespace
 
 ZVHandlerlist *s_functions = nullptr;
 
-ZVObject *FunctionObject() { return reinterpret_cast<ZVObject *>(&s_functions); }
-
-ZVHandler *FindFunction(ZVObject *, uint32_t kind, ZVNameRef name)
+ZVHandler *FindFunction(uint32_t kind, ZVNameRef name)
 {
     ZVHandler *handler = nullptr;
     if (s_functions == nullptr ||
@@ -354,7 +353,7 @@ ZVHandler *FindFunction(ZVObject *, uint32_t kind, ZVNameRef name)
     return handler;
 }
 
-ZVExecStatus RunFunction(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+ZVExecStatus RunFunction(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, object, s_functions, handler);
@@ -363,11 +362,25 @@ ZVExecStatus RunFunction(ZVObject *object, ZVHandler *handler, ZVParameter *para
     return status;
 }
 
-ZVExecStatus HandleFunction(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+// The object whose script holds the functions.
+class FunctionHolder : public ZVTestScriptObject
 {
-    ZVHandler *handler = FindFunction(object, kind, message);
-    return handler != nullptr ? RunFunction(object, handler, parameters, nullptr) : kZVExecStatusNotHandled;
-}
+public:
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return FindFunction(kind, name); }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        return RunFunction(this, handler, parameters);
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = FindFunction(kind, message);
+        return handler != nullptr ? RunFunction(this, handler, parameters) : kZVExecStatusNotHandled;
+    }
+};
+
+// Made once the value library runs.
+FunctionHolder *s_function_holder = nullptr;
+ZVScriptObject *FunctionObject() { return s_function_holder; }
 
 class HandlerFunctionTest : public SyntaxExpressionTest
 {
@@ -378,11 +391,7 @@ protected:
     {
         SyntaxExpressionTest::SetUp();
         s_functions = &list;
-        ZVObjectServices services = {};
-        services.find_handler = FindFunction;
-        services.execute_handler = RunFunction;
-        services.handle_message = HandleFunction;
-        ZVObjectServicesInstall(&services);
+        s_function_holder = new FunctionHolder();
         ZVStringRef script = nullptr;
         ASSERT_TRUE(ZVStringCreateWithCString("function probe a, b\n"
                                               "local tLocal\n"
@@ -403,9 +412,10 @@ protected:
     }
     void TearDown() override
     {
-        ZVObjectServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_functions = nullptr;
+        delete s_function_holder;
+        s_function_holder = nullptr;
         SyntaxExpressionTest::TearDown();
     }
 };

@@ -32,8 +32,6 @@ protected:
     {
         StackFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVStackFileInstallServices();
-        ZVObjectReferencesInstall();
         ZVVariable *variable;
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
         main_stack = MakeStack("Main", 3);
@@ -66,7 +64,6 @@ protected:
         sub->close();
         main_stack->close();
         ZVCardRingClear(ZVRecentCards);
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVDispatchDelete();
     }
@@ -236,7 +233,6 @@ std::string Layers(ZVCard *card)
 TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
 {
     ZVControlsInitialize();
-    ZVSelectionInstall();
     ZVCard *a = ZVStackGetCardByNumber(main_stack, 1), *b = ZVStackGetCardByNumber(main_stack, 2);
     PlaceReal(main_stack, a, ZVTheControlFactory.Get().NewButton(), "one");
     PlaceReal(main_stack, a, ZVTheControlFactory.Get().NewButton(), "two");

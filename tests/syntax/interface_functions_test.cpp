@@ -163,7 +163,6 @@ protected:
     {
         objtest::ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVMessagePathInstall();
         main = MakeStack("main");
         main->owner = ZVDispatcher;
         ZVDefaultStack = reinterpret_cast<ZVStack *>(main);

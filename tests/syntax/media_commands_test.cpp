@@ -250,7 +250,6 @@ protected:
     {
         objtest::ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVMessagePathInstall();
         main = MakeStack("main");
         main->owner = ZVDispatcher;
         library = MakeStack("lib");

@@ -325,7 +325,7 @@ protected:
         ZVValueRelease(text);
         // A script parsed before is kept until a forced parse.
         EXPECT_TRUE(ZVObjectParseScript(stack, false, true));
-        return ZVObjectMessage(stack, ZVNameLookupCString("test"), nullptr, true, true, false);
+        return ZVObjectSend(stack, ZVNameLookupCString("test"), nullptr, true, true, false);
     }
     bool HeardClose(const char *stack)
     {

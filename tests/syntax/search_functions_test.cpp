@@ -4,6 +4,7 @@
 
 #include "tests/syntax/expression_fixture.h"
 #include "support/python_judge.h"
+#include "support/script_object_double.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -206,9 +207,7 @@ namespace
 
 ZVHandlerlist *s_handlers = nullptr;
 
-ZVObject *HandlersObject() { return reinterpret_cast<ZVObject *>(&s_handlers); }
-
-ZVHandler *FindHandler(ZVObject *, uint32_t kind, ZVNameRef name)
+ZVHandler *FindHandler(uint32_t kind, ZVNameRef name)
 {
     ZVHandler *handler = nullptr;
     if (s_handlers == nullptr || ZVHandlerlistFind(s_handlers, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
@@ -216,7 +215,7 @@ ZVHandler *FindHandler(ZVObject *, uint32_t kind, ZVNameRef name)
     return handler;
 }
 
-ZVExecStatus RunHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+ZVExecStatus RunHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, object, s_handlers, handler);
@@ -225,11 +224,25 @@ ZVExecStatus RunHandler(ZVObject *object, ZVHandler *handler, ZVParameter *param
     return status;
 }
 
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+// The object whose script holds the handlers.
+class HandlerHolder : public ZVTestScriptObject
 {
-    ZVHandler *handler = FindHandler(object, kind, message);
-    return handler != nullptr ? RunHandler(object, handler, parameters, nullptr) : kZVExecStatusNotHandled;
-}
+public:
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return FindHandler(kind, name); }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        return RunHandler(this, handler, parameters);
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = FindHandler(kind, message);
+        return handler != nullptr ? RunHandler(this, handler, parameters) : kZVExecStatusNotHandled;
+    }
+};
+
+// Made once the value library runs.
+HandlerHolder *s_handler_holder = nullptr;
+ZVScriptObject *HandlersObject() { return s_handler_holder; }
 
 class SearchInHandlersTest : public SyntaxExpressionTest
 {
@@ -240,11 +253,7 @@ protected:
     {
         SyntaxExpressionTest::SetUp();
         s_handlers = &list;
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = RunHandler;
-        services.handle_message = HandleMessage;
-        ZVObjectServicesInstall(&services);
+        s_handler_holder = new HandlerHolder();
         ZVStringRef script = nullptr;
         ASSERT_TRUE(ZVStringCreateWithCString("function captures t\n"
                                               "get matchText(t, \"(\\w+)=(\\w+)\", tKey, tValue)\n"
@@ -269,9 +278,10 @@ protected:
     }
     void TearDown() override
     {
-        ZVObjectServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_handlers = nullptr;
+        delete s_handler_holder;
+        s_handler_holder = nullptr;
         SyntaxExpressionTest::TearDown();
     }
 };

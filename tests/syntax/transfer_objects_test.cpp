@@ -24,7 +24,6 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        ZVObjectReferencesInstall();
         stack = MakeStack("Main", 2);
         ZVCard *first = ZVStackGetCardByNumber(stack, 1);
         stack->curcard = first;
@@ -34,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

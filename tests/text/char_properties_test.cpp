@@ -32,7 +32,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
         stack = MakeStack("Main", 2);
@@ -48,7 +47,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -79,7 +79,6 @@ protected:
         ZVDisplayCurrent = display = new DragDisplay();
         ASSERT_TRUE(ZVTransferDataInitialize());
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
         stack = MakeStack("Main", 1);
@@ -98,7 +97,6 @@ protected:
         ZVUndolistClear();
         ZVTransferDataFinalize();
         ZVDisplayRelease();
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

@@ -36,7 +36,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
         stack = MakeStack<ListeningStack>("Main", 2);
@@ -55,7 +54,6 @@ protected:
     {
         if (field->opened > 0)
             field->close();
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -33,7 +33,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
         stack = MakeStack("Main", 2);
@@ -43,7 +42,6 @@ protected:
 
     void TearDown() override
     {
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

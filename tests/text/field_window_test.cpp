@@ -12,7 +12,6 @@
 
 #include "controls/controls_install.h"
 #include "display/display_gtk.h"
-#include "display/display_hooks.h"
 #include "display/font_list.h"
 #include "stacks/stack_window.h"
 #include "display/transfer_data.h"
@@ -83,7 +82,6 @@ protected:
         ZVDisplayRelease();
         ZVTextArrows = saved_arrows;
         ZVBlinkRate = saved_blink;
-        ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -15,7 +15,6 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
-#include "system/service_tables.h"
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "system/worker.h"

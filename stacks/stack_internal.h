@@ -12,7 +12,6 @@
 #include "display/display.h"
 #include "objects/property_sets.h"
 #include "script/object_services.h"
-#include "system/service_tables.h"
 
 class ZVObject;
 class ZVStack;

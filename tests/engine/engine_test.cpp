@@ -749,42 +749,20 @@ TEST_F(EngineTest, DeepRecursionStopsAtTheLimit)
 ZVHandlerlist *s_script = nullptr;
 int s_recursion_errors = 0;
 
-ZVHandler *LookupHandler(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_script == nullptr || ZVHandlerlistFind(s_script, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVExecStatus ExecuteScriptHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
-{
-    if (!ZVEngineCheckRecursionAt(1, 1))
-    {
-        s_recursion_errors += 1;
-        return kZVExecStatusError;
-    }
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_script, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
-class ScriptedObject : public ZVTestScriptObject
+// Each handler first asks the engine for one more level of recursion.
+class ScriptedObject : public ZVTestHandlerListObject
 {
 public:
-    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return LookupHandler(kind, name); }
-    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    ScriptedObject() : ZVTestHandlerListObject(s_script) {}
+
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use) override
     {
-        return ExecuteScriptHandler(this, handler, parameters);
-    }
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
-    {
-        ZVHandler *handler = LookupHandler(kind, message);
-        if (handler == nullptr)
-            return kZVExecStatusNotHandled;
-        return ExecuteScriptHandler(this, handler, parameters);
+        if (!ZVEngineCheckRecursionAt(1, 1))
+        {
+            s_recursion_errors += 1;
+            return kZVExecStatusError;
+        }
+        return ZVTestHandlerListObject::executehandler(handler, parameters, use);
     }
 };
 

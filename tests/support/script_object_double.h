@@ -10,6 +10,8 @@
 #include "objects/object.h"
 #include "script/chunk_eval.h"
 #include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/handler_list.h"
 #include "script/script_object.h"
 #include "support/wired_scope.h"
 
@@ -93,6 +95,41 @@ public:
         return false;
     }
     bool gettextrangeoffunction(uint32_t, int32_t &, int32_t &) override { return false; }
+};
+
+// An object whose script is one handler list, the one its pointer names when asked (a test
+// points it at its own list): each handler runs in a context of that list, and those that are
+// not private handle what reaches the object.
+class ZVTestHandlerListObject : public ZVTestScriptObject
+{
+public:
+    explicit ZVTestHandlerListObject(ZVHandlerlist *const &list) : list_(list) {}
+
+    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override
+    {
+        ZVHandler *handler = nullptr;
+        if (list_ == nullptr || ZVHandlerlistFind(list_, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+            return nullptr;
+        return handler;
+    }
+    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
+    {
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, this, list_, handler);
+        ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+        ZVExecContextDestroy(ctxt);
+        return status;
+    }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
+    {
+        ZVHandler *handler = findhandler(kind, message);
+        if (handler == nullptr || handler->is_private)
+            return kZVExecStatusNotHandled;
+        return executehandler(handler, parameters, nullptr);
+    }
+
+private:
+    ZVHandlerlist *const &list_;
 };
 
 // Object parts that name nothing and no default stack to start from.

@@ -48,21 +48,10 @@ inline ZVExecStatus ExecuteHandler(ZVScriptObject *object, ZVHandler *handler, Z
 // The object scripts run in: its script is the handler list; its own handlers that are not
 // private handle what reaches it, and a message sent to it is not handled. A fixture derives
 // from it for what its object does.
-class ScriptTestObject : public ZVTestScriptObject
+class ScriptTestObject : public ZVTestHandlerListObject
 {
 public:
-    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return Lookup(kind, name); }
-    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
-    {
-        return ExecuteHandler(this, handler, parameters);
-    }
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
-    {
-        ZVHandler *handler = Lookup(kind, message);
-        if (handler != nullptr && !handler->is_private)
-            return ExecuteHandler(this, handler, parameters);
-        return kZVExecStatusNotHandled;
-    }
+    ScriptTestObject() : ZVTestHandlerListObject(s_list) {}
 };
 
 // A message sent to the object goes to its handlers as a command.

@@ -344,38 +344,11 @@ namespace
 
 ZVHandlerlist *s_functions = nullptr;
 
-ZVHandler *FindFunction(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_functions == nullptr ||
-        ZVHandlerlistFind(s_functions, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVExecStatus RunFunction(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_functions, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
 // The object whose script holds the functions.
-class FunctionHolder : public ZVTestScriptObject
+class FunctionHolder : public ZVTestHandlerListObject
 {
 public:
-    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return FindFunction(kind, name); }
-    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
-    {
-        return RunFunction(this, handler, parameters);
-    }
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
-    {
-        ZVHandler *handler = FindFunction(kind, message);
-        return handler != nullptr ? RunFunction(this, handler, parameters) : kZVExecStatusNotHandled;
-    }
+    FunctionHolder() : ZVTestHandlerListObject(s_functions) {}
 };
 
 // Made once the value library runs.

@@ -207,37 +207,11 @@ namespace
 
 ZVHandlerlist *s_handlers = nullptr;
 
-ZVHandler *FindHandler(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_handlers == nullptr || ZVHandlerlistFind(s_handlers, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVExecStatus RunHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_handlers, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
 // The object whose script holds the handlers.
-class HandlerHolder : public ZVTestScriptObject
+class HandlerHolder : public ZVTestHandlerListObject
 {
 public:
-    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return FindHandler(kind, name); }
-    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
-    {
-        return RunHandler(this, handler, parameters);
-    }
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
-    {
-        ZVHandler *handler = FindHandler(kind, message);
-        return handler != nullptr ? RunHandler(this, handler, parameters) : kZVExecStatusNotHandled;
-    }
+    HandlerHolder() : ZVTestHandlerListObject(s_handlers) {}
 };
 
 // Made once the value library runs.

@@ -87,13 +87,12 @@ bool BackdropRect(ZVPlatformRect &r_rect, ZVGtkDisplay *display = nullptr)
 // The stack windows that show, front to back as the list of open stacks orders them.
 template <typename Visit> void EachShownStackWindow(Visit visit)
 {
-    ZVTheWindowClient.Get().EachStackWindow(
-        [](ZVWindowRef record, void *context) {
-            ZVPlatformWindow *window = ZVDisplayPlatformWindow(record);
-            if (window != nullptr && ZVPlatformWindowIsVisible(window))
-                (*static_cast<Visit *>(context))(window);
-        },
-        &visit);
+    for (ZVWindowRef record : ZVTheWindowClient.Get().StackWindows())
+    {
+        ZVPlatformWindow *window = ZVDisplayPlatformWindow(record);
+        if (window != nullptr && ZVPlatformWindowIsVisible(window))
+            visit(window);
+    }
 }
 } // namespace
 

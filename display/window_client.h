@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 #include "foundation/wired.h"
@@ -48,8 +49,8 @@ public:
     virtual void Expose(ZVStack *stack, const ZVRectangle &area) = 0;
     // The stack does not let the abort key stop its scripts.
     virtual bool CantAbort(ZVStack *stack) = 0;
-    // Visits each open stack's window record, front to back.
-    virtual void EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context) = 0;
+    // Each open stack's window record, front to back.
+    virtual std::vector<ZVWindowRef> StackWindows() = 0;
     // The message (the numbers its parameters) or the message with a value to the default
     // stack's current card; nothing without one.
     virtual void NotifyDefaultCard(const char *message, const double *numbers, uint32_t count) = 0;

@@ -176,11 +176,13 @@ void ZVStackWindowClient::Expose(ZVStack *stack, const ZVRectangle &area)
 
 bool ZVStackWindowClient::CantAbort(ZVStack *stack) { return (stack->flags & kZVStackFlagCantAbort) != 0; }
 
-void ZVStackWindowClient::EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context)
+std::vector<ZVWindowRef> ZVStackWindowClient::StackWindows()
 {
+    std::vector<ZVWindowRef> windows;
     for (ZVStack *stack : ZVOpenStacks.entries)
         if (stack != nullptr)
-            visit(stack->window, context);
+            windows.push_back(stack->window);
+    return windows;
 }
 
 namespace

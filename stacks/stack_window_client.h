@@ -29,7 +29,7 @@ public:
     void Scroll(ZVStack *stack, uint32_t key) override;
     void Expose(ZVStack *stack, const ZVRectangle &area) override;
     bool CantAbort(ZVStack *stack) override;
-    void EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context) override;
+    std::vector<ZVWindowRef> StackWindows() override;
     void NotifyDefaultCard(const char *message, const double *numbers, uint32_t count) override;
     void NotifyDefaultCardWithValue(const char *message, ZVValueRef value) override;
     void CursorsMade(ZVCursor *const *cursors, uint32_t count) override;

@@ -292,7 +292,8 @@ void Sweep(ZVRasterSpanSink *sink, const ZVRectangle &clip, bool even_odd)
     int32_t top = clip.y, bottom = int32_t(clip.y) + clip.height;
     int32_t left = clip.x, right = int32_t(clip.x) + clip.width;
     uint8_t *coverage = nullptr;
-    if (sink->row != nullptr)
+    bool rows = sink->TakesRows();
+    if (rows)
     {
         void *block;
         if (!ZVMemoryAllocate(clip.width, block))
@@ -303,12 +304,12 @@ void Sweep(ZVRasterSpanSink *sink, const ZVRectangle &clip, bool even_odd)
     auto column_of = [&](uint32_t k) { return int32_t(cells[k].x) - 32768; };
     while (i < count && cells[i].y != kCellNone && row_of(i) < top)
         i++;
-    sink->begin(sink, top);
+    sink->Begin(top);
     int32_t previous = top;
     while (i < count && cells[i].y != kCellNone && row_of(i) < bottom)
     {
         int32_t row = row_of(i);
-        sink->advance(sink, row - previous);
+        sink->Advance(row - previous);
         previous = row;
         uint16_t row_key = cells[i].y;
         auto same = [&](uint32_t k) { return k < count && cells[k].y == row_key; };
@@ -325,13 +326,13 @@ void Sweep(ZVRasterSpanSink *sink, const ZVRectangle &clip, bool even_odd)
         {
             if (column_of(i) >= right)
             {
-                if (sink->row != nullptr)
-                    sink->row(sink, column_of(i), column_of(i), coverage);
+                if (rows)
+                    sink->Row(column_of(i), column_of(i), coverage);
                 while (same(i))
                     i++;
                 continue;
             }
-            if (sink->row != nullptr)
+            if (rows)
                 current = column_of(i);
         }
         int32_t first = current;
@@ -352,7 +353,7 @@ void Sweep(ZVRasterSpanSink *sink, const ZVRectangle &clip, bool even_odd)
                     if (coverage != nullptr)
                         coverage[current - left] = alpha;
                     else if (alpha != 0)
-                        sink->span(sink, current, current + 1, alpha);
+                        sink->Span(current, current + 1, alpha);
                     current++;
                     continue;
                 }
@@ -366,16 +367,16 @@ void Sweep(ZVRasterSpanSink *sink, const ZVRectangle &clip, bool even_odd)
                 if (coverage != nullptr)
                     memset(coverage + (current - left), alpha, size_t(next - current));
                 else
-                    sink->span(sink, current, next, alpha);
+                    sink->Span(current, next, alpha);
                 current = next;
             }
         }
         if (coverage != nullptr)
-            sink->row(sink, first, current, coverage + (first - left));
+            sink->Row(first, current, coverage + (first - left));
         while (same(i))
             i++;
     }
-    sink->end(sink);
+    sink->End();
     ZVMemoryDeallocate(coverage);
 }
 } // namespace

@@ -33,16 +33,21 @@ struct ZVRasterPolygonSet
 
 void ZVRasterPolygonSetFree(ZVRasterPolygonSet &set);
 
-// Where the coverage goes. begin gets the clip's top row; advance moves down n rows before the
-// next row with coverage; span reports pixels x0 .. x1 - 1 at one alpha (used when row is null);
-// row hands the coverage bytes of x0 .. x1 - 1 in a buffer valid during the call.
-struct ZVRasterSpanSink
+// Where the coverage goes. Begin gets the clip's top row; Advance moves down n rows before the
+// next row with coverage; Span reports pixels x0 .. x1 - 1 at one alpha; a sink that takes rows
+// gets Row in place of spans, the coverage bytes of x0 .. x1 - 1 in a buffer valid during the
+// call.
+class ZVRasterSpanSink
 {
-    void (*begin)(ZVRasterSpanSink *sink, int32_t y);
-    void (*advance)(ZVRasterSpanSink *sink, int32_t n);
-    void (*span)(ZVRasterSpanSink *sink, int32_t x0, int32_t x1, uint8_t alpha);
-    void (*row)(ZVRasterSpanSink *sink, int32_t x0, int32_t x1, const uint8_t *coverage);
-    void (*end)(ZVRasterSpanSink *sink);
+public:
+    virtual ~ZVRasterSpanSink() = default;
+
+    virtual void Begin(int32_t y) = 0;
+    virtual void Advance(int32_t n) = 0;
+    virtual void Span(int32_t x0, int32_t x1, uint8_t alpha) = 0;
+    virtual bool TakesRows() const { return false; }
+    virtual void Row(int32_t, int32_t, const uint8_t *) {}
+    virtual void End() = 0;
 };
 
 // Called with each accepted piece's end point while a curve is subdivided; false stops.

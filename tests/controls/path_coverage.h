@@ -74,53 +74,54 @@ struct Image
     int at(int px, int py) const { return pixels[size_t(py - y) * width + (px - x)]; }
 };
 
-struct Sink
+// Writes what it is given into the image; in row mode it takes whole rows.
+class Sink : public ZVRasterSpanSink
 {
-    ZVRasterSpanSink base;
+public:
+    Sink(Image *p_image, bool p_rows) : image(p_image), rows(p_rows) {}
+
     Image *image;
+    bool rows;
     int row = 0;
     bool bad = false; // a span or row outside the clip
-};
 
-inline void Begin(ZVRasterSpanSink *s, int32_t y)
-{
-    Sink *k = reinterpret_cast<Sink *>(s);
-    k->image->begins++;
-    k->row = y;
-}
-inline void Advance(ZVRasterSpanSink *s, int32_t n)
-{
-    Sink *k = reinterpret_cast<Sink *>(s);
-    k->image->advances++;
-    k->row += n;
-}
-inline void Span(ZVRasterSpanSink *s, int32_t x0, int32_t x1, uint8_t alpha)
-{
-    Sink *k = reinterpret_cast<Sink *>(s);
-    Image &im = *k->image;
-    if (k->row < im.y || k->row >= im.y + im.height || x0 < im.x || x1 > im.x + im.width || x0 > x1)
+    void Begin(int32_t y) override
     {
-        k->bad = true;
-        return;
+        image->begins++;
+        row = y;
     }
-    for (int x = x0; x < x1; x++)
-        im.pixels[size_t(k->row - im.y) * im.width + (x - im.x)] = alpha;
-}
-inline void Row(ZVRasterSpanSink *s, int32_t x0, int32_t x1, const uint8_t *coverage)
-{
-    Sink *k = reinterpret_cast<Sink *>(s);
-    Image &im = *k->image;
-    if (x0 == x1)
-        return;
-    if (k->row < im.y || k->row >= im.y + im.height || x0 < im.x || x1 > im.x + im.width || x0 > x1)
+    void Advance(int32_t n) override
     {
-        k->bad = true;
-        return;
+        image->advances++;
+        row += n;
     }
-    for (int x = x0; x < x1; x++)
-        im.pixels[size_t(k->row - im.y) * im.width + (x - im.x)] = coverage[x - x0];
-}
-inline void End(ZVRasterSpanSink *s) { reinterpret_cast<Sink *>(s)->image->ends++; }
+    void Span(int32_t x0, int32_t x1, uint8_t alpha) override
+    {
+        Image &im = *image;
+        if (row < im.y || row >= im.y + im.height || x0 < im.x || x1 > im.x + im.width || x0 > x1)
+        {
+            bad = true;
+            return;
+        }
+        for (int x = x0; x < x1; x++)
+            im.pixels[size_t(row - im.y) * im.width + (x - im.x)] = alpha;
+    }
+    bool TakesRows() const override { return rows; }
+    void Row(int32_t x0, int32_t x1, const uint8_t *coverage) override
+    {
+        Image &im = *image;
+        if (x0 == x1)
+            return;
+        if (row < im.y || row >= im.y + im.height || x0 < im.x || x1 > im.x + im.width || x0 > x1)
+        {
+            bad = true;
+            return;
+        }
+        for (int x = x0; x < x1; x++)
+            im.pixels[size_t(row - im.y) * im.width + (x - im.x)] = coverage[x - x0];
+    }
+    void End() override { image->ends++; }
+};
 
 inline Image Blank(const ZVRectangle &clip)
 {
@@ -139,8 +140,8 @@ template <typename Draw> bool Engine(const ZVRectangle &clip, Draw draw, Image &
     Image images[2] = {Blank(clip), Blank(clip)};
     for (int mode = 0; mode < 2; mode++)
     {
-        Sink sink{{Begin, Advance, Span, mode == 1 ? Row : nullptr, End}, &images[mode]};
-        draw(&sink.base);
+        Sink sink(&images[mode], mode == 1);
+        draw(&sink);
         if (sink.bad)
         {
             r_why = "output outside the clip";

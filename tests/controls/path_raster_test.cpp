@@ -214,9 +214,8 @@ TEST_F(PathRasterTest, ContoursOfTwoPointsOrFewerDrawNothing)
     ZVShapePathRelease(path);
     // A null path calls nothing at all.
     pathcoverage::Image none = pathcoverage::Blank(kClip);
-    pathcoverage::Sink sink{{pathcoverage::Begin, pathcoverage::Advance, pathcoverage::Span, nullptr, pathcoverage::End},
-                            &none};
-    ZVShapePathFill(nullptr, &sink.base, kClip, false);
+    pathcoverage::Sink sink(&none, false);
+    ZVShapePathFill(nullptr, &sink, kClip, false);
     EXPECT_EQ(none.begins + none.ends, 0);
 }
 

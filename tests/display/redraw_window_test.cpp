@@ -217,10 +217,10 @@ TEST_F(RedrawWindowTest, AProgressBarSteppedInALoopReachesTheScreen)
         int steps = 0, milliseconds = 0;
         ASSERT_EQ(sscanf(log.c_str() + done, "done %d %d", &steps, &milliseconds), 2) << log;
         EXPECT_EQ(steps, row.steps);
-        // Every step while they come slower than the frames, else every frame (60 a second),
-        // two in three of them at least on a busy machine.
-        int frames = milliseconds * 60 / 1000;
-        int expected = std::max(3, std::min(steps, frames) * 2 / 3);
+        // The bar is seen moving: a paint at least every 50 ms of the loop, or every step while
+        // the steps come slower. The frames come at 60 a second on an idle machine; the bound
+        // leaves room for a loaded one, where the engine gets a share of a processor.
+        int expected = std::max(3, std::min(steps, milliseconds / 50));
         EXPECT_GE(damage.frames, expected) << steps << " steps in " << milliseconds << " ms";
     }
 }

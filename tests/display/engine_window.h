@@ -25,8 +25,10 @@ protected:
         folder_ = pattern;
     }
 
-    // Starts the engine on the script and waits for its window, which gets the focus.
-    void Launch(std::string script, unsigned seconds = 40)
+    // Starts the engine on the script and waits for its window, which gets the focus. The engine
+    // is stopped after the seconds, a bound for a hang that a loaded machine's slow test stays
+    // well inside.
+    void Launch(std::string script, unsigned seconds = 120)
     {
         for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
             script.replace(at, 6, "\"" + folder_ + "\"");

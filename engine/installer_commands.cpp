@@ -114,6 +114,9 @@ public:
 
     void exec(ZVExecContext &ctxt) override
     {
+        // A payload read from a file, and every file written from one, is disk access.
+        if (operands[0] != nullptr && !ZVExecContextEnsureDiskAccessAllowed(ctxt))
+            return;
         if (s_payload != nullptr)
             return;
         const uint8_t *bytes;
@@ -321,6 +324,8 @@ public:
 
     void exec(ZVExecContext &ctxt) override
     {
+        if (operands[1] != nullptr && !ZVExecContextEnsureDiskAccessAllowed(ctxt))
+            return;
         ZVStringRef name, path;
         if (!ZVExecContextEvalExpr(ctxt, operands[0], kExecErrorPayloadBadMember, name))
             return;
@@ -404,6 +409,8 @@ public:
 
     void exec(ZVExecContext &ctxt) override
     {
+        if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+            return;
         static const int32_t kCodes[3] = {kExecErrorPatchBadPatch, kExecErrorPatchBadBase, kExecErrorPatchBadTarget};
         ZVStringRef values[3] = {nullptr, nullptr, nullptr};
         bool evaluated = true;

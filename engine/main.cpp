@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "system/elevated.h"
 #include "engine/engine.h"
+#include "engine/relaunch.h"
 #include "engine/wiring.h"
 #include "system/mode_hooks.h"
 #include "platform/environment.h"
@@ -33,30 +34,6 @@ bool MakeUTF8String(const char *text, ZVStringRef &r_string)
 {
     return ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(text), uint32_t(strlen(text)),
                                    kZVStringEncodingUTF8, false, r_string);
-}
-
-bool MakeCommandTail(int argc, char **argv, ZVStringRef &r_tail)
-{
-    size_t length = 0;
-    for (int i = 1; i < argc; i++)
-        length += strlen(argv[i]) + 1;
-    char *joined = static_cast<char *>(malloc(length + 1));
-    if (joined == nullptr)
-        return false;
-    joined[0] = '\0';
-    size_t used = 0;
-    for (int i = 1; i < argc; i++)
-    {
-        size_t part = strlen(argv[i]);
-        if (i > 1)
-            joined[used++] = ' ';
-        memcpy(joined + used, argv[i], part);
-        used += part;
-    }
-    joined[used] = '\0';
-    bool made = MakeUTF8String(joined, r_tail);
-    free(joined);
-    return made;
 }
 
 // Argument 0 is the executable's own path, whatever the command line called it.
@@ -126,7 +103,7 @@ int main(int argc, char **argv)
 
     ZVStringRef *arguments = nullptr;
     ZVStringRef *environment = nullptr;
-    if (!MakeCommandTail(argc, argv, ZVEngineCommandTail) || !MakeArguments(argc, argv, arguments) ||
+    if (!ZVRelaunchMakeCommandTail(argc, argv, ZVEngineCommandTail) || !MakeArguments(argc, argv, arguments) ||
         !MakeEnvironment(environment))
         return -1;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -530,6 +531,20 @@ bool ZVRelaunchSplitWords(ZVStringRef text, ZVStringRef *&r_words, uint32_t &r_c
     r_words = words;
     r_count = count;
     return true;
+}
+
+bool ZVRelaunchMakeCommandTail(int argc, const char *const *argv, ZVStringRef &r_tail)
+{
+    std::string joined;
+    for (int i = 1; i < argc; i++)
+    {
+        bool quoted = argv[i][0] == '\0' || strpbrk(argv[i], " \t") != nullptr;
+        if (i > 1)
+            joined += ' ';
+        joined += quoted ? std::string("\"") + argv[i] + "\"" : std::string(argv[i]);
+    }
+    return ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(joined.data()), uint32_t(joined.size()),
+                                   kZVStringEncodingUTF8, false, r_tail);
 }
 
 uint32_t ZVRelaunchStackReceiver::Receive(ZVStringRef command_tail)

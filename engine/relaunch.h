@@ -78,6 +78,9 @@ public:
 // the quotes. A backslash is a character of a file name here and stays as it is. The words are
 // owned by the caller.
 bool ZVRelaunchSplitWords(ZVStringRef text, ZVStringRef *&r_words, uint32_t &r_count);
+// The command tail handed over: the arguments after the program's name joined by blanks, each one
+// that is empty or holds a blank in double quotes, so that the split above gives them back.
+bool ZVRelaunchMakeCommandTail(int argc, const char *const *argv, ZVStringRef &r_tail);
 
 // The hand-over as start-up tries it once the project is loaded: when the default stack's
 // script handles "relaunch", offers this start to a running copy. True when a copy took it: the

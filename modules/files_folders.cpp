@@ -214,6 +214,10 @@ void ZVFilesEvalDriverNames(ZVExecContext &ctxt, ZVStringRef &r_list)
 
 void ZVFilesEvalTempName(ZVExecContext &ctxt, ZVStringRef &r_path)
 {
+    // The name is of a file made on the disk.
+    r_path = nullptr;
+    if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        return;
     ZVStringRef path = nullptr;
     bool made = ZVSystemObject != nullptr && ZVSystemGetTemporaryFileName(path);
     ListOrEmpty(made, path, r_path);

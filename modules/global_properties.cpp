@@ -489,6 +489,8 @@ void GetDefaultFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
 // A folder that cannot be entered leaves the current one and says so in the result.
 void SetDefaultFolder(ZVExecContext &ctxt, void *, ZVStringRef value)
 {
+    if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        return;
     if (ZVSystemObject == nullptr)
         ZVPropertyNotAvailable(ctxt, "defaultfolder");
     else if (ZVSystemSetCurrentFolder(value != nullptr ? value : ZVEmptyString))

@@ -308,8 +308,11 @@ void ZVNetworkEvalOpenSockets(ZVExecContext &ctxt, ZVStringRef &r_list)
 
 // ---- Host names and addresses ---------------------------------------------------------------------------
 
-void ZVNetworkEvalHostName(ZVExecContext &, ZVStringRef &r_name)
+void ZVNetworkEvalHostName(ZVExecContext &ctxt, ZVStringRef &r_name)
 {
+    r_name = nullptr;
+    if (!ZVExecContextEnsureNetworkAccessAllowed(ctxt))
+        return;
     char name[65];
     MakeString(ZVPlatformGetHostName(name) ? name : "", r_name);
 }

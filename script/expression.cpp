@@ -1249,6 +1249,11 @@ void ZVThereIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         return;
     if (what == kZVThereIsFile || what == kZVThereIsFolder)
     {
+        if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        {
+            ZVValueRelease(text);
+            return;
+        }
         char *path;
         if (ZVStringConvertToUTF8String(text, path))
         {

@@ -177,8 +177,10 @@ void ZVUrlLoad(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef &r_value)
     }
     else if (IsUrl(url))
     {
+        // A handler may answer without the network; only the mode's own loader needs it.
         ZVExecStatus status = SendUrlMessage(ctxt, "getURL", reinterpret_cast<ZVValueRef>(url), nullptr, true);
-        if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
+        if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) &&
+            ZVExecContextEnsureNetworkAccessAllowed(ctxt))
             ZVModeUrlLoader(url);
         ZVValueRef content = nullptr;
         ZVStringRef text;
@@ -232,7 +234,8 @@ void ZVUrlStoreLocal(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef value)
     else if (IsUrl(url))
     {
         ZVExecStatus status = SendUrlMessage(ctxt, "putURL", value, reinterpret_cast<ZVValueRef>(url), false);
-        if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
+        if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) &&
+            ZVExecContextEnsureNetworkAccessAllowed(ctxt))
         {
             ZVDataRef data;
             if (ZVExecContextConvertToData(ctxt, value, data))
@@ -264,6 +267,7 @@ void ZVUrlDeleteRemote(ZVExecContext &ctxt, ZVStringRef url)
         return;
     }
     ZVExecStatus status = SendUrlMessage(ctxt, "deleteURL", reinterpret_cast<ZVValueRef>(url), nullptr, false);
-    if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
+    if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) &&
+        ZVExecContextEnsureNetworkAccessAllowed(ctxt))
         ZVModeDeleteUrl(url);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@
 #include "platform/environment.h"
 #include "platform/local_socket.h"
 #include "platform/process.h"
-#include "platform/thread.h"
+#include "system/process.h"
 
 static const char kTailPrefix[] = "-elevated-slave";
 
@@ -160,49 +161,46 @@ static std::vector<const char *> Pointers(const std::vector<std::string> &string
 
 // ---- the cleaned environment ----
 
-// Variables that change how the dynamic loader, the C library or a shell behave: a privileged
-// child must not inherit them.
-static const char *const kUnsafePrefixes[] = {"LD_", "DYLD_", "MALLOC_", "GLIBC_TUNABLES"};
-static const char *const kUnsafeNames[] = {
-    "GCONV_PATH", "GETCONF_DIR", "HOSTALIASES", "LOCALDOMAIN", "LOCPATH", "NIS_PATH", "NLSPATH",
-    "RESOLV_HOST_CONF", "RES_OPTIONS", "TMPDIR", "TZDIR", "BASH_ENV", "ENV", "IFS", "SHELLOPTS",
-    "PS4", "PYTHONPATH", "PYTHONSTARTUP", "PERL5LIB", "PERL5OPT", "RUBYLIB", "RUBYOPT", "NODE_OPTIONS",
-};
+// A privileged child gets of the engine's environment only the terminal, the language and the
+// display; whatever else the engine had (PATH, HOME, shell functions, interpreters' search
+// paths, the loader's variables) would undo the elevation tool's own cleaning. A language
+// name that is a path is dropped. The child's PATH is the system's, and its user and home are
+// those the elevation tool gave the helper.
+static const char *const kKeptNames[] = {"TERM", "LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY"};
+static const char *const kHelperNames[] = {"HOME", "USER", "LOGNAME", "SHELL"};
+static const char kSystemPath[] = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
-static bool IsUnsafe(const char *entry)
+static bool IsKept(const char *entry)
 {
-    for (const char *prefix : kUnsafePrefixes)
-        if (strncmp(entry, prefix, strlen(prefix)) == 0)
-            return true;
     const char *equals = strchr(entry, '=');
-    size_t length = equals != nullptr ? size_t(equals - entry) : strlen(entry);
-    for (const char *name : kUnsafeNames)
+    if (equals == nullptr)
+        return false;
+    size_t length = size_t(equals - entry);
+    bool language = strncmp(entry, "LC_", 3) == 0 || strncmp(entry, "LANG", 4) == 0;
+    if (language && strchr(equals, '/') != nullptr)
+        return false;
+    if (strncmp(entry, "LC_", 3) == 0)
+        return true;
+    for (const char *name : kKeptNames)
         if (strlen(name) == length && strncmp(entry, name, length) == 0)
             return true;
-    return equals == nullptr;
+    return false;
 }
 
 bool ZVElevatedCleanEnvironment(const char *const *environment, char **&r_clean)
 {
-    size_t count = 0, size = sizeof(char *);
+    std::vector<std::string> kept = {kSystemPath};
+    for (const char *name : kHelperNames)
+    {
+        char *value = nullptr;
+        if (ZVPlatformEnvironmentGet(name, value))
+            kept.push_back(std::string(name) + "=" + value);
+        free(value);
+    }
     for (const char *const *p = environment; p != nullptr && *p != nullptr; p++)
-        if (!IsUnsafe(*p))
-            count++, size += sizeof(char *) + strlen(*p) + 1;
-    char **clean = static_cast<char **>(malloc(size));
-    if (clean == nullptr)
-        return false;
-    char *text = reinterpret_cast<char *>(clean + count + 1);
-    size_t i = 0;
-    for (const char *const *p = environment; p != nullptr && *p != nullptr; p++)
-        if (!IsUnsafe(*p))
-        {
-            clean[i++] = text;
-            strcpy(text, *p);
-            text += strlen(*p) + 1;
-        }
-    clean[i] = nullptr;
-    r_clean = clean;
-    return true;
+        if (IsKept(*p))
+            kept.push_back(*p);
+    return ZVProcessMakeTextBlock(kept, r_clean);
 }
 
 // ---- the meeting place ----
@@ -361,18 +359,39 @@ static bool AcceptFromHelper(ZVPlatformHandle listener, ZVPlatformProcess *helpe
     }
 }
 
+// Makes the meeting folder under a new random name, as mkdtemp does: a name another user could
+// predict (the thread id) could be made first and block every elevated start. The eight hex
+// digits of the helper's command tail carry the name.
+static bool MakeMeetingFolder(char (&r_hex)[9], std::string &r_folder)
+{
+    for (int attempt = 0; attempt < 100; attempt++)
+    {
+        uint32_t random;
+        if (getrandom(&random, sizeof random, 0) != ssize_t(sizeof random))
+            return false;
+        snprintf(r_hex, sizeof r_hex, "%08x", unsigned(random));
+        r_folder = MeetingFolder(ZVPlatformProcessGetCurrentId(), r_hex);
+        if (mkdir(r_folder.c_str(), 0700) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool ZVElevatedStart(const char *const *arguments, const char *const *environment, ZVPlatformHandle &r_connection,
                      int32_t &r_process_id, int32_t &r_process_fd, bool &r_denied)
 {
     r_denied = false;
-    char hex[9];
-    snprintf(hex, sizeof hex, "%08x", unsigned(ZVPlatformThreadGetCurrentId() & 0xFFFFFFFFu));
-    char tail[sizeof kTailPrefix + 8];
-    snprintf(tail, sizeof tail, "%s%s", kTailPrefix, hex);
-
     std::string executable;
     if (!ExecutablePath(executable))
         return false;
+    char hex[9];
+    std::string folder;
+    if (!MakeMeetingFolder(hex, folder))
+        return false;
+    char tail[sizeof kTailPrefix + 8];
+    snprintf(tail, sizeof tail, "%s%s", kTailPrefix, hex);
     std::vector<const char *> helper_arguments;
     char *elevation = nullptr;
     bool unelevated = ZVPlatformEnvironmentGet("ZOVALIN_ELEVATION", elevation) && strcmp(elevation, "none") == 0;
@@ -391,6 +410,7 @@ bool ZVElevatedStart(const char *const *arguments, const char *const *environmen
         if (access(kPkexec, X_OK) != 0)
         {
             // Nothing here can grant the rights.
+            rmdir(folder.c_str());
             r_denied = true;
             errno = EACCES;
             return false;
@@ -398,10 +418,7 @@ bool ZVElevatedStart(const char *const *arguments, const char *const *environmen
         helper_arguments = {kPkexec, executable.c_str(), tail, nullptr};
     }
 
-    std::string folder = MeetingFolder(ZVPlatformProcessGetCurrentId(), hex);
     std::string socket_path = folder + "/socket";
-    if (mkdir(folder.c_str(), 0700) != 0)
-        return false;
     ZVPlatformHandle listener;
     if (!ZVPlatformLocalSocketListen(socket_path.c_str(), listener))
     {

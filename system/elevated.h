@@ -33,6 +33,7 @@ bool ZVElevatedPipeWrite(uint32_t length, const void *bytes, ZVPlatformHandle pi
 bool ZVElevatedStart(const char *const *arguments, const char *const *environment, ZVPlatformHandle &r_connection,
                      int32_t &r_process_id, int32_t &r_process_fd, bool &r_denied);
 
-// The environment a child of the helper gets: the block without loader and other variables
-// that change how a privileged program runs (LD_*, GCONV_PATH, ...). malloc'd, one block.
+// The environment a child of the helper gets: the system's PATH, the helper's own HOME, USER,
+// LOGNAME and SHELL, and of the block only TERM, the language (LANG, LANGUAGE, LC_*, none a
+// path), DISPLAY and XAUTHORITY. malloc'd, one block.
 bool ZVElevatedCleanEnvironment(const char *const *environment, char **&r_clean);

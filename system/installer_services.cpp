@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "system/registry.h"
 #include "system/system_interface.h"
-#include "platform/environment.h"
 
 bool ZVWideCStringHolderSet(ZVWideCStringHolder &holder, ZVStringRef string)
 {
@@ -201,35 +201,6 @@ bool ZVEnumerateProcesses(ZVProcessEnumerationCallback callback, void *context)
 namespace
 {
 
-// Where the registry store keeps its hives (as the store itself finds them).
-std::string HiveFile(bool machine)
-{
-    char *value = nullptr;
-    std::string folder;
-    if (ZVPlatformEnvironmentGet("ZOVALIN_REGISTRY", value) && *value != '\0')
-        folder = value;
-    free(value);
-    value = nullptr;
-    if (folder.empty())
-    {
-        if (machine)
-            folder = "/var/lib/zovalin";
-        else
-        {
-            if (ZVPlatformEnvironmentGet("XDG_CONFIG_HOME", value) && *value == '/')
-                folder = std::string(value) + "/zovalin";
-            free(value);
-            value = nullptr;
-            if (folder.empty() && ZVPlatformEnvironmentGet("HOME", value))
-                folder = std::string(value) + "/.config/zovalin";
-            free(value);
-            if (folder.empty())
-                folder = "/tmp/zovalin";
-        }
-    }
-    return folder + (machine ? "/machine.registry" : "/user.registry");
-}
-
 // Whether this user may change the file, or make it when it does not exist yet.
 bool CanChange(const std::string &file)
 {
@@ -284,7 +255,10 @@ bool ZVRegistryCanDeleteKey(ZVStringRef key_path)
     // A key that does not exist needs no deleting.
     if (missing)
         return true;
-    return CanChange(HiveFile(root->machine));
+    std::string folder;
+    if (!ZVRegistryGetHiveFolder(root->machine, false, folder) && errno != ENOENT)
+        return false;
+    return CanChange(folder + (root->machine ? "/machine.registry" : "/user.registry"));
 }
 
 namespace

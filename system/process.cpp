@@ -83,21 +83,26 @@ bool ZVProcessSplitCommandLine(const char *command, const char *document, char *
         errno = ENOENT;
         return false;
     }
-    size_t size = (words.size() + 1) * sizeof(char *);
-    for (const std::string &word : words)
-        size += word.size() + 1;
-    char **arguments = static_cast<char **>(malloc(size));
-    if (arguments == nullptr)
+    return ZVProcessMakeTextBlock(words, r_arguments);
+}
+
+bool ZVProcessMakeTextBlock(const std::vector<std::string> &texts, char **&r_block)
+{
+    size_t size = (texts.size() + 1) * sizeof(char *);
+    for (const std::string &text : texts)
+        size += text.size() + 1;
+    char **block = static_cast<char **>(malloc(size));
+    if (block == nullptr)
         return false;
-    char *text = reinterpret_cast<char *>(arguments + words.size() + 1);
-    for (size_t i = 0; i < words.size(); i++)
+    char *at = reinterpret_cast<char *>(block + texts.size() + 1);
+    for (size_t i = 0; i < texts.size(); i++)
     {
-        arguments[i] = text;
-        memcpy(text, words[i].c_str(), words[i].size() + 1);
-        text += words[i].size() + 1;
+        block[i] = at;
+        memcpy(at, texts[i].c_str(), texts[i].size() + 1);
+        at += texts[i].size() + 1;
     }
-    arguments[words.size()] = nullptr;
-    r_arguments = arguments;
+    block[texts.size()] = nullptr;
+    r_block = block;
     return true;
 }
 

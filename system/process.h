@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/types.h"
 #include "foundation/wired.h"
@@ -68,3 +70,5 @@ void ZVProcessTableCloseOutput(uint16_t index);
 // double quotes group) with the document, when there is one, as one more argument. The
 // vector and its texts are one malloc block, freed with free().
 bool ZVProcessSplitCommandLine(const char *command, const char *document, char **&r_arguments);
+// Texts as one malloc block, freed with free(): their pointers, a null one, then the texts.
+bool ZVProcessMakeTextBlock(const std::vector<std::string> &texts, char **&r_block);

@@ -16,6 +16,7 @@
 #include "foundation/foundation.h"
 #include "system/system_interface.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 
 // ---- types ----
 
@@ -225,26 +226,55 @@ bool ReadFile(const std::string &path, std::string &r_bytes)
     return ok;
 }
 
-// Folder of the hives: the override, or the user's configuration folder and /var/lib.
-std::string HiveFolder(bool machine)
+// The user's own folder in the temporary folder: made 0700 when asked, and refused unless it is
+// a real folder of this user's that no one else may enter. The temporary folder is open to every
+// user, so whoever made the name first would otherwise lead the store to its links and files.
+bool PrivateFolder(const std::string &folder, bool make)
+{
+    if (make && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
+    {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ZVRegistryGetHiveFolder(bool machine, bool make, std::string &r_folder)
 {
     char *value = nullptr;
     std::string folder;
     if (ZVPlatformEnvironmentGet("ZOVALIN_REGISTRY", value) && *value != '\0')
         folder = value;
     free(value);
-    if (!folder.empty())
-        return folder;
-    if (machine)
-        return "/var/lib/zovalin";
-    if (ZVPlatformEnvironmentGet("XDG_CONFIG_HOME", value) && *value == '/')
+    value = nullptr;
+    if (folder.empty() && machine)
+        folder = "/var/lib/zovalin";
+    if (folder.empty() && ZVPlatformEnvironmentGet("XDG_CONFIG_HOME", value) && *value == '/')
         folder = std::string(value) + "/zovalin";
     free(value);
+    value = nullptr;
     if (folder.empty() && ZVPlatformEnvironmentGet("HOME", value))
         folder = std::string(value) + "/.config/zovalin";
     free(value);
-    return folder.empty() ? "/tmp/zovalin" : folder;
+    value = nullptr;
+    r_folder = folder;
+    if (!folder.empty())
+        return true;
+    if (!ZVPlatformFolderGetTemporary(value))
+        return false;
+    r_folder = std::string(value) + "/zovalin-" + std::to_string(geteuid());
+    free(value);
+    return PrivateFolder(r_folder, make);
 }
+
+namespace
+{
 
 bool MakeFolders(const std::string &folder, mode_t mode)
 {
@@ -263,15 +293,20 @@ bool MakeFolders(const std::string &folder, mode_t mode)
 // never overwritten by a store that lost its keys.
 bool HiveOpen(bool machine, bool write, Hive &r_hive)
 {
-    std::string folder = HiveFolder(machine);
-    r_hive.path = folder + (machine ? "/machine.registry" : "/user.registry");
     r_hive.lock = -1;
-    // The machine's keys are for every user to read; a user's keys for that user alone.
     r_hive.machine = machine;
+    std::string folder;
+    if (!ZVRegistryGetHiveFolder(machine, write, folder))
+        // A private folder not made yet holds no keys.
+        return !write && errno == ENOENT;
+    r_hive.path = folder + (machine ? "/machine.registry" : "/user.registry");
+    // The machine's keys are for every user to read; a user's keys for that user alone.
     if (write && !MakeFolders(folder, machine ? 0755 : 0700))
         return false;
     std::string lock_path = r_hive.path + ".lock";
-    r_hive.lock = open(lock_path.c_str(), (write ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, machine ? 0644 : 0600);
+    // A link at the lock's name is refused, never followed to make a file where it points.
+    r_hive.lock = open(lock_path.c_str(), (write ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW,
+                       machine ? 0644 : 0600);
     if (r_hive.lock >= 0)
         flock(r_hive.lock, write ? LOCK_EX : LOCK_SH);
     else if (write)

@@ -364,21 +364,29 @@ static void Launch(ZVStringRef target, bool url)
         ZVSystemResultSetCString("no memory");
         return;
     }
-    struct stat info;
-    if (!url && strstr(text, "://") == nullptr && stat(text, &info) != 0)
+    // The handler takes no "--" and would read a target that begins with "-" as its option
+    // ("--help" answers success): such a URL is refused, such a document named from here.
+    if (text[0] == '-' && url)
     {
         ZVMemoryDeallocate(text);
+        ZVSystemResultSetCString("request failed");
+        return;
+    }
+    std::string named = text[0] == '-' ? std::string("./") + text : std::string(text);
+    ZVMemoryDeallocate(text);
+    struct stat info;
+    if (!url && named.find("://") == std::string::npos && stat(named.c_str(), &info) != 0)
+    {
         ZVSystemResultSetCString("can't open file");
         return;
     }
-    const char *arguments[] = {"xdg-open", text, nullptr};
+    const char *arguments[] = {"xdg-open", named.c_str(), nullptr};
     ZVPlatformSpawnOptions options;
     ZVPlatformSpawnOptionsInit(options, "xdg-open");
     options.arguments = arguments;
     ZVPlatformProcess *process = nullptr;
     bool started = ZVPlatformProcessSpawn(options, process);
     int saved = errno;
-    ZVMemoryDeallocate(text);
     if (!started)
     {
         ZVSystemResultSetCString(saved == ENOMEM ? "no memory" : "no association");

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -333,11 +334,50 @@ TEST_F(PdfPrinterTest, GroupsBlendAndCancelRemovesTheFile)
     EXPECT_NEAR(b, 0, 3);
     EXPECT_TRUE(Contains(judge, "(255, 255, 0)")) << judge;
 
-    // A cancelled document leaves no file.
-    ops->destroy(printer);
-    printer = create();
+    // A cancelled document leaves nothing of its own: the one before it stays whole at the
+    // output, and a cancel with none before leaves no file.
+    for (bool earlier : {true, false})
+    {
+        if (!earlier)
+            remove(output.c_str());
+        ops->destroy(printer);
+        printer = create();
+        ASSERT_TRUE(Begin());
+        ASSERT_TRUE(ops->begin_page(printer, {200, 200, 1}));
+        ops->cancel(printer);
+        EXPECT_EQ(access(output.c_str(), F_OK) == 0, earlier);
+        if (earlier)
+            ExpectWhole(output);
+        EXPECT_EQ(Shell("ls '" + output + "'.* 2>/dev/null"), "");
+    }
+}
+
+// A link planted at the output's name is replaced by the document, not written through: the
+// file it points to keeps its bytes, and the document is a plain file with the user's mode.
+TEST_F(PdfPrinterTest, ALinkAtTheOutputIsReplacedNotFollowed)
+{
+    std::string victim = output + "_victim";
+    {
+        std::ofstream file(victim);
+        file << "victim";
+    }
+    ASSERT_EQ(symlink(victim.c_str(), output.c_str()), 0);
     ASSERT_TRUE(Begin());
     ASSERT_TRUE(ops->begin_page(printer, {200, 200, 1}));
-    ops->cancel(printer);
-    EXPECT_NE(access(output.c_str(), F_OK), 0);
+    ASSERT_TRUE(FillRectangle(0, 0, 100, 100, Solid(0, 0, 1)));
+    ASSERT_TRUE(ops->end_page(printer));
+    ASSERT_TRUE(ops->end_document(printer));
+    std::ifstream in(victim);
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "victim");
+    remove(victim.c_str());
+    struct stat info;
+    ASSERT_EQ(lstat(output.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+    ExpectWhole(output);
+    // Nothing else is left beside it.
+    EXPECT_EQ(Shell("ls '" + output + "'.* 2>/dev/null"), "");
 }

@@ -69,8 +69,9 @@ inline std::string WithoutSanitizerNotes(const std::string &text)
 
 // How a program is run: as_user, when not 0, is the user it runs as; seconds, when not 0, is how
 // long it may run before it is stopped, so that a loop that never ends does not hang the test;
-// extra_env holds entries ("NAME=value") added to the test's own environment; file_size_limit,
-// when not 0, is the largest file in bytes it may write (as "ulimit -f" sets).
+// extra_env holds entries ("NAME=value") added to the test's own environment, each in place of
+// the test's own of that name; file_size_limit, when not 0, is the largest file in bytes it may
+// write (as "ulimit -f" sets).
 struct RunOptions
 {
     uid_t as_user = 0;
@@ -91,9 +92,17 @@ inline pid_t StartProgram(const std::string &program, const std::vector<std::str
     for (std::string &text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
+    // An added entry takes the place of the test's own of the same name.
     std::vector<std::string> env_texts;
     for (char **entry = environ; *entry != nullptr; entry++)
-        env_texts.push_back(*entry);
+    {
+        std::string text = *entry, name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string &extra : options.extra_env)
+            replaced = replaced || extra.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            env_texts.push_back(text);
+    }
     env_texts.insert(env_texts.end(), options.extra_env.begin(), options.extra_env.end());
     // A program that draws text on windows holds fontconfig's caches to the end, as the tests
     // themselves do (support/leak_suppressions.h).

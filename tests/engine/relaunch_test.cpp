@@ -266,6 +266,22 @@ TEST_F(RelaunchTest, ACopyThatNeverAnswersHoldsTheSenderOnlyAFewSeconds)
     close(ready[1]);
 }
 
+// The words the receiving side splits the text into.
+std::vector<std::string> Words(ZVStringRef text)
+{
+    ZVStringRef *words = nullptr;
+    uint32_t count = 0;
+    std::vector<std::string> got;
+    EXPECT_TRUE(ZVRelaunchSplitWords(text, words, count));
+    for (uint32_t i = 0; i < count; i++)
+    {
+        got.push_back(ZVStringGetNativeCString(words[i]));
+        ZVValueRelease(words[i]);
+    }
+    ZVMemoryDeallocate(words);
+    return got;
+}
+
 TEST_F(RelaunchTest, CommandWords)
 {
     struct Case { const char *text; std::vector<std::string> words; };
@@ -280,18 +296,31 @@ TEST_F(RelaunchTest, CommandWords)
     for (const Case &c : kCases)
     {
         ZVStringRef text = String(c.text);
-        ZVStringRef *words = nullptr;
-        uint32_t count = 0;
-        ASSERT_TRUE(ZVRelaunchSplitWords(text, words, count));
-        std::vector<std::string> got;
-        for (uint32_t i = 0; i < count; i++)
-        {
-            got.push_back(ZVStringGetNativeCString(words[i]));
-            ZVValueRelease(words[i]);
-        }
-        ZVMemoryDeallocate(words);
+        EXPECT_EQ(Words(text), c.words) << c.text;
         ZVValueRelease(text);
-        EXPECT_EQ(got, c.words) << c.text;
+    }
+}
+
+// The arguments of a start, made into the tail it hands over, come back from the receiving
+// side's split as they were given.
+TEST_F(RelaunchTest, ArgumentsSurviveTheHandOver)
+{
+    const std::vector<std::vector<std::string>> kCases = {
+        {},
+        {"a", "b"},
+        {"hello world", "x"},
+        {"/tmp/My Files/a\\b.txt", "-x", "tab\there"},
+        {"", "after an empty one"},
+    };
+    for (const std::vector<std::string> &arguments : kCases)
+    {
+        std::vector<const char *> argv = {"zovalin"};
+        for (const std::string &argument : arguments)
+            argv.push_back(argument.c_str());
+        ZVStringRef tail = nullptr;
+        ASSERT_TRUE(ZVRelaunchMakeCommandTail(int(argv.size()), argv.data(), tail));
+        EXPECT_EQ(Words(tail), arguments);
+        ZVValueRelease(tail);
     }
 }
 

@@ -250,17 +250,26 @@ TEST(Elevated, MessagesPastTheLimitAreRefusedUnread)
     }
 }
 
-TEST(Elevated, CleanEnvironmentDropsLoaderVariables)
+// The child gets a short list of the block's variables, the system's PATH and the helper's own
+// user and home, whatever the engine's block held.
+TEST(Elevated, CleanEnvironmentKeepsOnlyTheAllowedVariables)
 {
-    const char *environment[] = {"PATH=/bin", "LD_PRELOAD=/x.so", "LD_LIBRARY_PATH=/y", "GCONV_PATH=/z",
-                                 "HOME=/home/a", "MALLOC_CHECK_=3", "NOEQUALS", nullptr};
+    const char *environment[] = {"PATH=/home/a/bin", "LD_PRELOAD=/x.so", "GCONV_PATH=/z", "HOME=/home/a",
+                                 "BASH_FUNC_ls%%=() { id; }", "PYTHONHOME=/home/a/py", "PERLLIB=/home/a/perl",
+                                 "MALLOC_CHECK_=3", "NOEQUALS", "LANG=C.UTF-8", "LC_ALL=/home/a/locale",
+                                 "LC_TIME=C", "TERM=xterm", "DISPLAY=:7", nullptr};
+    ASSERT_TRUE(ZVPlatformEnvironmentSet("HOME", "/root"));
+    ASSERT_TRUE(ZVPlatformEnvironmentSet("USER", "root"));
+    ZVPlatformEnvironmentUnset("LOGNAME");
+    ZVPlatformEnvironmentUnset("SHELL");
     char **clean;
     ASSERT_TRUE(ZVElevatedCleanEnvironment(environment, clean));
     std::string joined;
     for (char **p = clean; *p != nullptr; p++)
         joined += std::string(*p) + "|";
     free(clean);
-    EXPECT_EQ(joined, "PATH=/bin|HOME=/home/a|");
+    EXPECT_EQ(joined, "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin|HOME=/root|USER=root|"
+                      "LANG=C.UTF-8|LC_TIME=C|TERM=xterm|DISPLAY=:7|");
 }
 
 TEST_F(ProcessTest, ElevatedStartRunsTheWholeProtocol)
@@ -275,10 +284,10 @@ TEST_F(ProcessTest, ElevatedStartRunsTheWholeProtocol)
     EXPECT_EQ(ReadAll(index, 19), "through the helper\n");
     ZVWindowsSystemCloseProcess(index);
 
-    // The child's environment is the engine's, cleaned.
+    // The child's environment is the short list, not the engine's.
     ASSERT_TRUE(Start("/usr/bin/env", nullptr, 3, true, index));
     std::string environment = ReadAll(index);
-    EXPECT_NE(environment.find("ZOVALIN_ELEVATION=none"), std::string::npos);
+    EXPECT_EQ(environment.find("ZOVALIN_ELEVATION"), std::string::npos);
     EXPECT_EQ(environment.find("LD_ZV_PROBE"), std::string::npos);
 
     // A document with blanks and quotes arrives as one argument.

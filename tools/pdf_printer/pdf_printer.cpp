@@ -16,6 +16,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -26,6 +28,7 @@ struct PdfPrinter
     cairo_surface_t *surface = nullptr;
     cairo_t *cr = nullptr;
     std::string output;
+    std::string temporary; // where the document is written until it is whole
     bool failed = false;
     bool page_open = false;
     int32_t page_count = 0;
@@ -66,7 +69,10 @@ void Destroy(ZVCustomPrinterObject *object)
     if (p->cr != nullptr)
         cairo_destroy(p->cr);
     if (p->surface != nullptr)
+    {
         cairo_surface_destroy(p->surface);
+        remove(p->temporary.c_str());
+    }
     delete p;
 }
 
@@ -92,8 +98,23 @@ bool BeginDocument(ZVCustomPrinterObject *object, const ZVCustomPrinterJob &job)
     PdfPrinter *p = Self(object);
     if (p->surface != nullptr || job.output_file == nullptr || job.output_file[0] == '\0')
         return false;
+    // Written beside the output under a new name of its own and renamed over it when whole, so
+    // a link planted at the output's name is replaced, never written through.
     p->output = job.output_file;
-    p->surface = cairo_pdf_surface_create(job.output_file, 612, 792);
+    std::vector<char> name(p->output.begin(), p->output.end());
+    for (char c : std::string(".XXXXXX"))
+        name.push_back(c);
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    // The document gets the mode a new file of the user's gets.
+    mode_t mask = umask(022);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    p->temporary = name.data();
+    p->surface = cairo_pdf_surface_create(p->temporary.c_str(), 612, 792);
     p->cr = cairo_create(p->surface);
     if (job.title != nullptr && job.title[0] != '\0')
         cairo_pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, job.title);
@@ -109,7 +130,7 @@ void Cancel(ZVCustomPrinterObject *object)
     {
         cairo_surface_finish(p->surface);
         cairo_surface_destroy(p->surface);
-        remove(p->output.c_str());
+        remove(p->temporary.c_str());
     }
     p->cr = nullptr;
     p->surface = nullptr;
@@ -133,10 +154,11 @@ bool EndDocument(ZVCustomPrinterObject *object)
     ok = ok && cairo_surface_status(p->surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(p->surface);
     p->surface = nullptr;
+    ok = ok && rename(p->temporary.c_str(), p->output.c_str()) == 0;
     if (!ok)
     {
         p->failed = true;
-        remove(p->output.c_str());
+        remove(p->temporary.c_str());
     }
     return ok;
 }

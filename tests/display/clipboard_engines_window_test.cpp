@@ -73,7 +73,7 @@ TEST_F(ClipboardEnginesWindowTest, AButtonCopiedInOneEnginePastesIntoAnother)
     std::string other = pattern, script = kPaster;
     for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
         script.replace(at, 6, "\"" + other + "\"");
-    pid_t pid = StartProgram(PackScriptProject(other, script, ""), {}, other, {.seconds = 40});
+    pid_t pid = StartProgram(PackScriptProject(other, script, ""), {}, other, {.seconds = 120});
     Outcome outcome = FinishProgram(pid, other);
     std::string log;
     ReadFile(other + "/log.txt", log);

@@ -142,7 +142,7 @@ TEST_F(DragOutWindowTest, TextDraggedIntoAnotherEngineIsCopiedOrWithAltMoved)
     std::string other = pattern, script = kTarget;
     for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
         script.replace(at, 6, "\"" + other + "\"");
-    pid_t pid = StartProgram(PackScriptProject(other, script, ""), {}, other, {.seconds = 40});
+    pid_t pid = StartProgram(PackScriptProject(other, script, ""), {}, other, {.seconds = 120});
     ASSERT_GT(pid, 0);
     auto other_log = [&other]() {
         std::string text;

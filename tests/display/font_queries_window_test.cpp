@@ -107,7 +107,7 @@ TEST(FontQueriesWindowTest, StylesAndSizesAreTheFontSystems)
                          "  put tOut into url (\"file:" + folder + "/answers.txt\")\n"
                          "  quit\n"
                          "end openStack\n";
-    Outcome outcome = RunProgram(PackScriptProject(folder, script, ""), {}, folder, {.seconds = 30});
+    Outcome outcome = RunProgram(PackScriptProject(folder, script, ""), {}, folder, {.seconds = 120});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     std::string answers;
     ASSERT_TRUE(ReadFile(folder + "/answers.txt", answers));

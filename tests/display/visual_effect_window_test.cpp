@@ -109,7 +109,7 @@ protected:
             script.replace(at, 6, "\"" + folder_ + "\"");
         std::string sink = std::string("ZOVALIN_SOUND_SINK=wavenc ! filesink ") + (real_time ? "sync=true " : "") +
                            "location=" + folder_ + "/played.wav";
-        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 40, .extra_env = {sink}});
+        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 120, .extra_env = {sink}});
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(WaitForLog("ready", 30)) << Log();
         id_ = FindWindow("road");

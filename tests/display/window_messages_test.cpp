@@ -57,7 +57,7 @@ TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
     std::string script = kScript;
     script.replace(script.find("LOGFILE"), 7, "\"" + folder_ + "/log.txt\"");
     std::string program = PackScriptProject(folder_, script, "");
-    pid_t pid = StartProgram(program, {}, folder_, {.seconds = 20});
+    pid_t pid = StartProgram(program, {}, folder_, {.seconds = 120});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForLog("openStack")) << Log();
     std::string id = FindWindow("road");

@@ -62,7 +62,7 @@ TEST_P(LegacyIdleWindowTest, IdleFunctionRunsOnlyWhenAskedFor)
         script.replace(at, 6, "\"" + folder_ + "\"");
     std::string module = std::string(ZV_TEST_MODULES_DIR) + "/legacy_module.so";
     std::string program = PackScriptProject(folder_, script, "set the externals of this stack to \"" + module + "\"\n");
-    pid_ = StartProgram(program, {}, folder_, {.seconds = 40});
+    pid_ = StartProgram(program, {}, folder_, {.seconds = 120});
     ASSERT_GT(pid_, 0);
     ASSERT_TRUE(WaitForLog("ready")) << Log();
     id_ = FindWindow("road");

@@ -70,7 +70,11 @@ public:
                 // milliseconds, and paints a frame (16 ms) or more apart, however late this
                 // process reads them.
                 if (frames == 0 || notify.timestamp - last_stamp_ > 4)
+                {
+                    if (frames > 0)
+                        longest_gap = std::max(longest_gap, long(notify.timestamp - last_stamp_));
                     frames++;
+                }
                 last_stamp_ = notify.timestamp;
                 if (!raw_)
                     XDamageSubtract(display_, damage_, None, None);
@@ -86,14 +90,17 @@ public:
     {
         paints = 0;
         frames = 0;
+        longest_gap = 0;
         areas.clear();
     }
 
     Display *display() { return display_; }
 
     int paints = 0;
-    // In raw mode: the paints told apart by the server's time stamps.
+    // In raw mode: the paints told apart by the server's time stamps, and the longest time
+    // between two of them (milliseconds).
     int frames = 0;
+    long longest_gap = 0;
     std::vector<XRectangle> areas;
 
 private:
@@ -217,11 +224,14 @@ TEST_F(RedrawWindowTest, AProgressBarSteppedInALoopReachesTheScreen)
         int steps = 0, milliseconds = 0;
         ASSERT_EQ(sscanf(log.c_str() + done, "done %d %d", &steps, &milliseconds), 2) << log;
         EXPECT_EQ(steps, row.steps);
-        // The bar is seen moving: a paint at least every 50 ms of the loop, or every step while
-        // the steps come slower. The frames come at 60 a second on an idle machine; the bound
-        // leaves room for a loaded one, where the engine gets a share of a processor.
-        int expected = std::max(3, std::min(steps, milliseconds / 50));
+        // The bar is seen moving all through the loop: paints come without a pause longer than
+        // an eighth of the loop (a quarter of a second at least), at least twenty of them, or
+        // two steps in three while the steps are fewer. Measured against the loop's own time,
+        // so that a loaded machine, which makes the loop and its paints slower together, asks
+        // for no more than an idle one; a loop that paints only at its end fails both.
+        int expected = std::max(3, std::min(steps, 30) * 2 / 3);
         EXPECT_GE(damage.frames, expected) << steps << " steps in " << milliseconds << " ms";
+        EXPECT_LE(damage.longest_gap, std::max(250, milliseconds / 8)) << steps << " steps in " << milliseconds << " ms";
     }
 }
 

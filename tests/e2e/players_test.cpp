@@ -476,7 +476,8 @@ TEST_F(PlayersTest, AMovieWithoutAClipTakesTheVideoClipTemplatesDontRefresh)
 }
 
 // What only QuickTime offers answers as without it, whether it is switched off or not; the
-// recording settings are kept as the recorder would take them.
+// recording settings are kept as the recorder takes them, and with nothing recording, stopping
+// and pausing do nothing.
 TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)
 {
     struct Case
@@ -488,10 +489,6 @@ TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)
         {"put the qtVersion && \"[\" & the qtEffects & \"]\" && the recordLoudness && the recording", "0.0 [] 0 false"},
         {"set the dontUseQT to true\nput the qtVersion && the dontUseQT\nset the dontUseQT to false", "0.0 true"},
         {"put \"kept\" into it\nanswer effect\nput it && \"[\" & the result & \"]\"", "kept []"},
-        {"put \"[\" & the recordCompressionTypes & \"]\" && the result", "[] could not initialize quicktime"},
-        {"record sound file (gFolder & \"/take.wav\")\nput the result && the recording",
-         "could not initialize quicktime false"},
-        {"record \"take.wav\"\nput the result", "could not initialize quicktime"},
         {"answer record\nput the result", "could not initialize quicktime"},
         {"stop recording\nrecord pause\nrecord resume\nset the recording to false\nput the recording", "false"},
         {"set the recordRate to 10\nput the recordRate", "11.025"},

@@ -53,6 +53,7 @@
 #include "modules/interface_globals.h"
 #include "modules/matching.h"
 #include "modules/message_box.h"
+#include "modules/multimedia_recording.h"
 #include "modules/pasteboard.h"
 #include "net/net_services.h"
 #include "net/script_host.h"
@@ -613,6 +614,8 @@ int ZVEngineClose()
     ZVSellistClearSilently();
     ZVAudioClipStopPlaying();
     ZVPlayersFinalize();
+    // A recording still running keeps what it recorded.
+    ZVMultimediaRecordingStop();
     ZVLockMessages = true;
     if (ZVSystemObject != nullptr)
         ZVSystemKillAllProcesses();

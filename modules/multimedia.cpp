@@ -1,9 +1,9 @@
 // The Multimedia module: audio clips play through the engine's one-sound player; video clips,
 // files and URLs play in transient players made from the player template, and players play
-// through their own media operations (controls/player/player.h). QuickTime is not present, so
-// what only it offers answers as without it: the version "0.0", no effects, the effect chooser
-// choosing nothing and recording failing with "could not initialize quicktime". The recording
-// settings are kept and snapped as the recorder would take them.
+// through their own media operations (controls/player/player.h); sound records through the
+// engine's recorder (modules/multimedia_recording.h). QuickTime is not present, so what only it
+// offers answers as without it: the version "0.0", no effects, the effect chooser choosing
+// nothing and the recording settings dialog failing with "could not initialize quicktime".
 #include "modules/multimedia.h"
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "modules/module_table.h"
+#include "modules/multimedia_recording.h"
 #include "platform/sound_output.h"
 #include "script/conversions.h"
 #include "script/number_format.h"
@@ -24,6 +25,7 @@
 #include "stacks/object_references.h"
 #include "stacks/stack.h"
 #include "stacks/video_clip.h"
+#include "system/installer_services.h"
 #include "system/secure_mode.h"
 #include "system/settings.h"
 #include "system/stream.h"
@@ -342,16 +344,19 @@ void ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef file)
         ZVExecContextLegacyThrow(ctxt, kErrorRecordAccess);
         return;
     }
-    ZVResultSetCString("could not initialize quicktime");
+    ZVStringRef resolved = nullptr;
+    char *native = nullptr;
+    if (ZVSystemResolvePath(file, resolved) && ZVInstallerNativePath(resolved, native))
+        ZVMultimediaRecordingStart(native);
+    else
+        ZVResultSetCString("error -43 starting recording");
+    ZVMemoryDeallocate(native);
+    ZVValueRelease(resolved);
 }
 
-void ZVMultimediaExecRecordPause(ZVExecContext &ctxt)
-{
-}
+void ZVMultimediaExecRecordPause(ZVExecContext &) { ZVMultimediaRecordingPause(true); }
 
-void ZVMultimediaExecRecordResume(ZVExecContext &ctxt)
-{
-}
+void ZVMultimediaExecRecordResume(ZVExecContext &) { ZVMultimediaRecordingPause(false); }
 
 void ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *player)
 {
@@ -360,9 +365,7 @@ void ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *player)
         target->playstart(nullptr);
 }
 
-void ZVMultimediaExecStopRecording(ZVExecContext &ctxt)
-{
-}
+void ZVMultimediaExecStopRecording(ZVExecContext &) { ZVMultimediaRecordingStop(); }
 
 void ZVMultimediaExecAnswerEffect(ZVExecContext &ctxt)
 {

@@ -1,11 +1,11 @@
 // The Multimedia module's functions and settings: "the movie", the answers of what only
-// QuickTime offers (the version "0.0", no effects, no compressors, no input level, never
-// recording), and the recording and playback properties, kept and snapped as the recorder would
-// take them. Apart from the play routines (modules/multimedia.cpp), so that the tests that replace
+// QuickTime offers (the version "0.0", no effects, no input level), the recorder's compressions,
+// and the recording and playback properties, kept and snapped as the recorder takes them. Apart from the play routines (modules/multimedia.cpp), so that the tests that replace
 // those keep these.
 #include "modules/multimedia.h"
 
 #include "controls/player/player.h"
+#include "modules/multimedia_recording.h"
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
 #include "stacks/audio_clip.h"
@@ -51,10 +51,10 @@ void ZVMultimediaEvalQTVersion(ZVExecContext &ctxt, ZVStringRef &r_version)
 
 void ZVMultimediaEvalQTEffects(ZVExecContext &, ZVStringRef &r_effects) { r_effects = ZVValueRetain(ZVEmptyString); }
 
-void ZVMultimediaEvalRecordCompressionTypes(ZVExecContext &, ZVStringRef &r_types)
+void ZVMultimediaEvalRecordCompressionTypes(ZVExecContext &ctxt, ZVStringRef &r_types)
 {
-    ZVResultSetCString("could not initialize quicktime");
-    r_types = ZVValueRetain(ZVEmptyString);
+    if (!ZVMultimediaRecordingCompressions(r_types))
+        ctxt.status = kZVExecStatusError;
 }
 
 void ZVMultimediaEvalRecordLoudness(ZVExecContext &, int32_t &r_loudness) { r_loudness = 0; }
@@ -129,6 +129,10 @@ void ZVMultimediaSetPlayDestination(ZVExecContext &, int32_t destination)
     ZVAudioClipSetTemplateExternal(destination == 0);
 }
 
-// Nothing records without QuickTime: false, and setting it stops nothing.
-void ZVMultimediaGetRecording(ZVExecContext &, bool &r_recording) { r_recording = false; }
-void ZVMultimediaSetRecording(ZVExecContext &, bool) {}
+// Setting it to false stops the recording; true does nothing.
+void ZVMultimediaGetRecording(ZVExecContext &, bool &r_recording) { r_recording = ZVMultimediaIsRecording(); }
+void ZVMultimediaSetRecording(ZVExecContext &, bool recording)
+{
+    if (!recording)
+        ZVMultimediaRecordingStop();
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "stacks/control.h"
 #include "stacks/stack_window.h"
@@ -36,6 +37,16 @@ enum : uint32_t
 // No start or end time.
 constexpr uint32_t kZVPlayerNoTime = 0xFFFFFFFFu;
 
+// One line of the callbacks: its message goes to the player when the movie's time passes the
+// time while playing, once for each arming (each start of play or seek arms the times after it).
+struct ZVPlayerCallback
+{
+    int64_t time = 0;                // movie time units; a negative one is never passed
+    ZVNameRef message = nullptr;     // owned
+    ZVStringRef parameter = nullptr; // owned
+    bool armed = false;
+};
+
 class ZVPlayer : public ZVControl
 {
 public:
@@ -47,6 +58,9 @@ public:
     uint32_t starttime = kZVPlayerNoTime;
     uint32_t endtime = kZVPlayerNoTime;
     ZVStringRef callbacks = nullptr; // owned; none is empty
+    std::vector<ZVPlayerCallback> callbacklist; // the parsed lines, in time order
+    uint32_t callbackfrom = 0;  // the movie time up to which the armed callbacks were checked
+    uint32_t callbackround = 0; // counts each arming and each new list, so that a check sees them
     uint16_t formattedwidth = 0, formattedheight = 0; // the movie's own size while prepared
     uint16_t loudness = 100;
     uint32_t lasttime = 0;
@@ -90,6 +104,8 @@ public:
     bool setinvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     void destroy() override;
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    // "internal" checks the callbacks while the movie plays.
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
 
     // ---- The media-player operations ----

@@ -6,6 +6,11 @@
 // movie plays its range again there; any other gives "playStopped" with the player's name (a
 // transient player stops, sends it to its card and goes).
 //
+// The callbacks are parsed when the movie opens. Each start of play, resume and seek while
+// playing arms those after the movie's time; an "internal" message checks the time about when
+// the next is due and sends the messages of those passed, in time order, and a pause or the end
+// sends those passed up to it.
+//
 // A temporary movie file (a played video clip's) is deleted when its player closes the movie or
 // is destroyed, and any still left at engine shut-down then.
 #include "controls/player/player.h"
@@ -13,6 +18,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +31,7 @@
 #include "objects/object_appearance.h"
 #include "platform/media_player.h"
 #include "platform/window.h"
+#include "script/display_host.h"
 #include "script/exec_context.h"
 #include "script/stack_host.h"
 #include "stacks/card.h"
@@ -115,8 +122,158 @@ std::string FileUri(const std::string &path)
 
 void ClearResult() { ZVResultSetCString(""); }
 
+// ---- Callbacks ------------------------------------------------------------------------------------
+
+bool IsSpace(unichar_t c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+void FreeCallbacks(ZVPlayer *player)
+{
+    for (ZVPlayerCallback &entry : player->callbacklist)
+    {
+        ZVValueRelease(entry.message);
+        ZVValueRelease(entry.parameter);
+    }
+    player->callbacklist.clear();
+    player->callbackround++;
+}
+
+// The time text read as the C library's strtol reads it: white space, a sign, then digits up to
+// the first other character; 0 when there are none.
+int64_t ReadTime(ZVStringRef text, uint32_t start, uint32_t end)
+{
+    while (start < end && IsSpace(ZVStringGetCharAtIndex(text, start)))
+        start++;
+    bool negative = false;
+    if (start < end && (ZVStringGetCharAtIndex(text, start) == '-' || ZVStringGetCharAtIndex(text, start) == '+'))
+        negative = ZVStringGetCharAtIndex(text, start++) == '-';
+    int64_t value = 0;
+    for (unichar_t c; start < end && (c = ZVStringGetCharAtIndex(text, start)) >= '0' && c <= '9'; start++)
+        if (value < (int64_t(1) << 40))
+            value = value * 10 + (c - '0');
+    return negative ? -value : value;
+}
+
+// Parses the callbacks text: lines of a time, a comma, a message name and, after one white-space
+// character, its parameter (the time text when the name ends the line). With make the lines become
+// the player's entries, else they are only checked. A line without a comma ends the list,
+// answering false; the lines before it stay.
+bool ParseCallbacks(ZVPlayer *player, bool make)
+{
+    FreeCallbacks(player);
+    ZVStringRef text = player->callbacks;
+    uint32_t length = text != nullptr ? ZVStringGetLength(text) : 0;
+    bool complete = true;
+    for (uint32_t at = 0; at < length;)
+    {
+        uint32_t comma = 0, end = length;
+        if (!ZVStringFirstIndexOfChar(text, ',', at, kZVStringOptionCompareExact, comma))
+        {
+            complete = false;
+            break;
+        }
+        if (!ZVStringFirstIndexOfChar(text, '\n', comma, kZVStringOptionCompareExact, end))
+            end = length;
+        uint32_t next = end < length ? end + 1 : length;
+        if (!make)
+        {
+            at = next;
+            continue;
+        }
+        uint32_t name = comma + 1;
+        while (name < end && IsSpace(ZVStringGetCharAtIndex(text, name)))
+            name++;
+        uint32_t name_end = name;
+        while (name_end < end && !IsSpace(ZVStringGetCharAtIndex(text, name_end)))
+            name_end++;
+        ZVPlayerCallback entry;
+        entry.time = ReadTime(text, at, comma);
+        ZVStringRef message = nullptr;
+        bool made = name_end > name && ZVStringCopySubstring(text, name, name_end - name, message) &&
+                    ZVNameCreateAndRelease(message, entry.message);
+        if (made && name_end < end)
+            made = ZVStringCopySubstring(text, name_end + 1, end - name_end - 1, entry.parameter);
+        else if (made)
+            made = ZVStringCopySubstring(text, at, comma - at, entry.parameter);
+        // A line without a message name sends nothing.
+        if (made)
+            player->callbacklist.push_back(entry);
+        else
+        {
+            ZVValueRelease(entry.message);
+            ZVValueRelease(entry.parameter);
+        }
+        at = next;
+    }
+    std::stable_sort(player->callbacklist.begin(), player->callbacklist.end(),
+                     [](const ZVPlayerCallback &a, const ZVPlayerCallback &b) { return a.time < b.time; });
+    return complete;
+}
+
+ZVNameRef CheckName() { return ZVNameLookupCString("internal"); }
+
+// Sends the message of every armed callback whose time the movie passed since the last check
+// (in time order, the way it plays), then checks again about when the next armed one is due.
+void CheckCallbacks(ZVPlayer *player, uint32_t now)
+{
+    ZVTheDisplayHost.Get().CancelMessage(player, CheckName());
+    int64_t low = std::min(player->callbackfrom, now), high = std::max(player->callbackfrom, now);
+    bool forward = now >= player->callbackfrom;
+    player->callbackfrom = now;
+    uint32_t round = player->callbackround;
+    std::vector<ZVPlayerCallback> &list = player->callbacklist;
+    for (size_t i = 0; i < list.size(); i++)
+    {
+        ZVPlayerCallback &entry = list[forward ? i : list.size() - 1 - i];
+        if (!entry.armed || entry.time < low || entry.time > high)
+            continue;
+        entry.armed = false;
+        ZVObjectSendWithValue(player, entry.message, reinterpret_cast<ZVValueRef>(entry.parameter));
+        // A handler that stopped or moved the movie, or changed the callbacks, has ended this check.
+        if (player->movie == nullptr || round != player->callbackround)
+            return;
+    }
+    if (player->movie == nullptr || !ZVPlatformMovieIsPlaying(player->movie) || player->rate == 0)
+        return;
+    int64_t due = -1;
+    for (const ZVPlayerCallback &entry : list)
+        if (entry.armed && (player->rate > 0 ? entry.time > now : entry.time < now))
+            if (due < 0 || std::abs(entry.time - int64_t(now)) < due)
+                due = std::abs(entry.time - int64_t(now));
+    if (due < 0)
+        return;
+    // The movie's clock and the engine's drift apart a little, and the rate may change: a check
+    // at most a quarter of a second away finds the time passed soon after it is.
+    double delay = double(due) / std::abs(player->rate);
+    ZVTheDisplayHost.Get().DelayMessage(player, CheckName(), uint32_t(std::clamp(delay, 5.0, 250.0)));
+}
+
+// The movie stopped playing at the time: what it passed until then is sent, and no check waits.
+void EndCallbacks(ZVPlayer *player, uint32_t now)
+{
+    CheckCallbacks(player, now);
+    ZVTheDisplayHost.Get().CancelMessage(player, CheckName());
+}
+
+// The movie starts playing, or moves while it plays, at the time: the callbacks after it are
+// armed (all of them from the start).
+void ArmCallbacks(ZVPlayer *player, uint32_t now)
+{
+    if (player->callbacklist.empty() || player->movie == nullptr)
+        return;
+    uint32_t length = 0;
+    if (ZVPlatformMovieGetDuration(player->movie, length) && now >= length)
+        now = 0;
+    for (ZVPlayerCallback &entry : player->callbacklist)
+        entry.armed = now == 0 || entry.time > int64_t(now);
+    player->callbackround++;
+    player->callbackfrom = now;
+    CheckCallbacks(player, now);
+}
+
 void CloseBackEnd(ZVPlayer *player)
 {
+    ZVTheDisplayHost.Get().CancelMessage(player, CheckName());
+    FreeCallbacks(player);
     ZVPlatformMovieClose(player->movie);
     player->movie = nullptr;
     ZVPlatformMovieWindowDestroy(player->moviewindow);
@@ -144,8 +301,8 @@ void ComputeRange(ZVPlayer *player, bool selection, bool move = true)
     player->playto = to;
     player->playfromgiven = from != position;
     player->playtogiven = to != length;
-    if (move && from != position)
-        ZVPlatformMovieSeek(player->movie, from);
+    if (move && from != position && ZVPlatformMovieSeek(player->movie, from) && ZVPlatformMovieIsPlaying(player->movie))
+        ArmCallbacks(player, from);
 }
 
 bool PlaySelection(ZVPlayer *player) { return (player->flags & kZVPlayerFlagPlaySelection) != 0; }
@@ -154,17 +311,23 @@ bool Play(ZVPlayer *player)
 {
     if (player->devicepaused)
     {
+        uint32_t at = 0;
+        ZVPlatformMovieGetPosition(player->movie, at);
         if (!ZVPlatformMovieResume(player->movie))
             return false;
         player->devicepaused = false;
+        ArmCallbacks(player, at);
         return true;
     }
     ComputeRange(player, PlaySelection(player), false);
     // A rate of 0 plays nothing: the movie stays where it is.
     if (player->rate == 0)
         return true;
-    return ZVPlatformMoviePlay(player->movie, player->playfrom, player->playtogiven ? &player->playto : nullptr,
-                               player->rate);
+    if (!ZVPlatformMoviePlay(player->movie, player->playfrom, player->playtogiven ? &player->playto : nullptr,
+                             player->rate))
+        return false;
+    ArmCallbacks(player, player->rate > 0 ? player->playfrom : player->playto);
+    return true;
 }
 
 // A play that fails leaves no movie open.
@@ -188,6 +351,10 @@ void MovieEnded(void *context)
 {
     ZVPlayer *player = FindBySerial(uint64_t(uintptr_t(context)));
     if (player == nullptr || player->movie == nullptr)
+        return;
+    // The end of the range was passed, with the callbacks there.
+    EndCallbacks(player, player->rate > 0 ? player->playto : 0);
+    if (player->movie == nullptr)
         return;
     if ((player->flags & kZVPlayerFlagLooping) != 0 && player->rate != 0)
     {
@@ -276,8 +443,8 @@ uint32_t ZVPlayer::getcurrenttime()
 void ZVPlayer::setcurrenttime(uint32_t time)
 {
     lasttime = time;
-    if (movie != nullptr)
-        ZVPlatformMovieSeek(movie, time);
+    if (movie != nullptr && ZVPlatformMovieSeek(movie, time) && ZVPlatformMovieIsPlaying(movie))
+        ArmCallbacks(this, time);
 }
 
 void ZVPlayer::applyplayrange()
@@ -295,7 +462,10 @@ void ZVPlayer::applyplayrate()
         if (rate == 0)
         {
             if (ZVPlatformMoviePause(movie))
+            {
                 devicepaused = true;
+                EndCallbacks(this, getcurrenttime());
+            }
         }
         else
             ZVPlatformMovieSetRate(movie, rate);
@@ -422,6 +592,7 @@ bool ZVPlayer::prepare(ZVStringRef)
     ClearResult();
 
     ZVObjectSetStateFlag(this, true, kZVPlayerStatePrepared | kZVPlayerStatePaused);
+    ParseCallbacks(this, true);
     next = ZVPlayerList;
     ZVPlayerList = this;
     return true;
@@ -447,6 +618,7 @@ bool ZVPlayer::playpause(bool pause)
         if (!ZVPlatformMoviePause(movie))
             return false;
         devicepaused = true;
+        EndCallbacks(this, getcurrenttime());
     }
     else if (!Play(this))
     {
@@ -457,16 +629,23 @@ bool ZVPlayer::playpause(bool pause)
     return true;
 }
 
+// A step leaves the movie paused: its callbacks wait for the next play.
 void ZVPlayer::stepforward()
 {
     if (movie != nullptr && ZVPlatformMovieStep(movie, true))
+    {
         devicepaused = true;
+        ZVTheDisplayHost.Get().CancelMessage(this, CheckName());
+    }
 }
 
 void ZVPlayer::stepbackward()
 {
     if (movie != nullptr && ZVPlatformMovieStep(movie, false))
+    {
         devicepaused = true;
+        ZVTheDisplayHost.Get().CancelMessage(this, CheckName());
+    }
 }
 
 bool ZVPlayer::playstop()
@@ -507,24 +686,15 @@ void ZVPlayer::settransient(ZVNameRef new_name, ZVStringRef file, bool temporary
         ZVPlayerKeepTemporaryFile(file);
 }
 
-// Callbacks fire from the QuickTime back end only: here the text is kept and its lines are only
-// checked for their comma (a line without one ends the list, answering false).
 bool ZVPlayer::setcallbacks(ZVStringRef text)
 {
     ZVValueRelease(callbacks);
     callbacks = ZVStringIsEmpty(text) ? nullptr : ZVValueRetain(text);
-    std::string lines = Utf8(callbacks);
-    for (size_t at = 0; at < lines.size();)
-    {
-        size_t comma = lines.find(',', at);
-        if (comma == std::string::npos)
-            return false;
-        size_t end = lines.find('\n', comma);
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    return true;
+    bool parsed = ParseCallbacks(this, (state & kZVPlayerStatePrepared) != 0);
+    // New callbacks of a playing movie count from where it is.
+    if (movie != nullptr && ZVPlatformMovieIsPlaying(movie))
+        ArmCallbacks(this, getcurrenttime());
+    return parsed;
 }
 
 void ZVPlayer::redraw()
@@ -553,6 +723,17 @@ void ZVPlayer::close()
 }
 
 bool ZVPlayer::keyup(ZVStringRef, uint32_t) { return false; }
+
+void ZVPlayer::timer(ZVNameRef message, ZVParameter *parameters)
+{
+    if (!ZVNameIsEqualToCaseless(message, CheckName()))
+    {
+        ZVControl::timer(message, parameters);
+        return;
+    }
+    if (movie != nullptr && ZVPlatformMovieIsPlaying(movie))
+        CheckCallbacks(this, getcurrenttime());
+}
 
 namespace
 {

@@ -266,6 +266,82 @@ TEST_F(PlayersTest, ALoopingMoviePlaysOnUntilStopped)
     EXPECT_EQ(shown, (std::vector<std::string>{"false true", "true", "false", "stopped loop", "true 0"}));
 }
 
+// The callbacks' messages come while the 2-second movie plays, each once its time has passed, in
+// order, with the parameter the line gives (the time when it gives none), and before
+// "playStopped". A seek while playing sends the ones passed from its time on: back, those between
+// come again; forward, those skipped never come. A play that starts at a time, or resumes after a
+// pause, sends those after it.
+TEST_F(PlayersTest, CallbacksComeAsTheMoviePassesTheirTimes)
+{
+    struct Fired
+    {
+        const char *message; // message|parameter
+        int due;             // the movie time at or after which it comes
+    };
+    struct Case
+    {
+        const char *name;
+        const char *callbacks;
+        bool before_file; // set before the movie opens
+        const char *setup; // lines before the start
+        std::vector<Fired> fired;
+    };
+    const Case kCases[] = {
+        {"in order", "500,halfWay\n1000,oneSec", false, "", {{"halfWay|500", 500}, {"oneSec|1000", 1000}}},
+        {"set before the movie opens", "1000,oneSec\n500,halfWay", true, "",
+         {{"halfWay|500", 500}, {"oneSec|1000", 1000}}},
+        {"parameters", "100,firstWord hello world\n200, secondWord", false, "", {{"firstWord|hello world", 100}, {"secondWord|200", 200}}},
+        {"seek back", "500,halfWay\n1000,seekBack\n1500,lateMark", false, "",
+         {{"halfWay|500", 500}, {"seekBack|1000", 1000}, {"halfWay|500", 500}, {"seekBack|1000", 1000},
+          {"lateMark|1500", 1500}}},
+        {"seek forward", "300,jumpAhead\n500,halfWay\n1000,oneSec\n1500,lateMark", false, "",
+         {{"jumpAhead|300", 300}, {"lateMark|1500", 1500}}},
+        {"start at a time", "500,halfWay\n1000,oneSec\n1500,lateMark", false, "set the currentTime of player 1 to 1200",
+         {{"lateMark|1500", 1500}}},
+        {"pause and resume", "400,holdOn\n1000,oneSec", false, "", {{"holdOn|400", 400}, {"oneSec|1000", 1000}}},
+    };
+    // Each message puts its name, parameter and the movie's time; seekBack moves back once, jumpAhead
+    // moves past two, holdOn pauses and plays on a little later.
+    const std::string kHandlers =
+        "on report pName, pParameter\n  put pName & \"|\" & pParameter & \"|\" & the currentTime of player 1\n"
+        "end report\n"
+        "on halfWay p\n  report \"halfWay\", p\nend halfWay\n"
+        "on oneSec p\n  report \"oneSec\", p\nend oneSec\n"
+        "on lateMark p\n  report \"lateMark\", p\nend lateMark\n"
+        "on firstWord p\n  report \"firstWord\", p\nend firstWord\n"
+        "on secondWord p\n  report \"secondWord\", p\nend secondWord\n"
+        "on seekBack p\n  global gBack\n  report \"seekBack\", p\n"
+        "  if gBack is empty then set the currentTime of player 1 to 200\n  put true into gBack\nend seekBack\n"
+        "on jumpAhead p\n  report \"jumpAhead\", p\n  set the currentTime of player 1 to 1200\nend jumpAhead\n"
+        "on holdOn p\n  report \"holdOn\", p\n  set the paused of player 1 to true\n"
+        "  send \"goOn\" to this stack in 300 milliseconds\nend holdOn\n"
+        "on goOn\n  start player 1\nend goOn\n"
+        // closing the player as the engine quits stops it again
+        "on playStopped pName\n  global gDone\n  if gDone is empty then put \"playStopped|\" & pName\n"
+        "  put true into gDone\n  quit 0\nend playStopped\n";
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string callbacks = "  set the callbacks of player 1 to \"" + std::string(c.callbacks) + "\"\n";
+        size_t at;
+        while ((at = callbacks.find('\n')) < callbacks.size() - 1)
+            callbacks.replace(at, 1, "\" & return & \"");
+        std::vector<std::string> shown = Run(
+            "on openStack\n  global gFolder\n  create player \"movie\"\n" + (c.before_file ? callbacks : "") +
+            "  set the filename of player 1 to (gFolder & \"/green.avi\")\n" + (c.before_file ? "" : callbacks) +
+            (*c.setup != 0 ? "  " + std::string(c.setup) + "\n" : "") + "  start player 1\nend openStack\n" +
+            kHandlers);
+        ASSERT_EQ(shown.size(), c.fired.size() + 1) << ::testing::PrintToString(shown);
+        for (size_t i = 0; i < c.fired.size(); i++)
+        {
+            size_t bar = shown[i].rfind('|');
+            EXPECT_EQ(shown[i].substr(0, bar), c.fired[i].message) << i;
+            EXPECT_GE(atoi(shown[i].c_str() + bar + 1), c.fired[i].due) << shown[i];
+        }
+        EXPECT_EQ(shown.back(), "playStopped|movie");
+    }
+}
+
 // The sound of a player goes to the sink: as long as the file, its samples at the loudness
 // (half loudness, half the amplitude), as sox measures them.
 TEST_F(PlayersTest, APlayersSoundComesOutAtItsLoudness)
@@ -400,7 +476,8 @@ TEST_F(PlayersTest, AMovieWithoutAClipTakesTheVideoClipTemplatesDontRefresh)
 }
 
 // What only QuickTime offers answers as without it, whether it is switched off or not; the
-// recording settings are kept as the recorder would take them.
+// recording settings are kept as the recorder takes them, and with nothing recording, stopping
+// and pausing do nothing.
 TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)
 {
     struct Case
@@ -412,10 +489,6 @@ TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)
         {"put the qtVersion && \"[\" & the qtEffects & \"]\" && the recordLoudness && the recording", "0.0 [] 0 false"},
         {"set the dontUseQT to true\nput the qtVersion && the dontUseQT\nset the dontUseQT to false", "0.0 true"},
         {"put \"kept\" into it\nanswer effect\nput it && \"[\" & the result & \"]\"", "kept []"},
-        {"put \"[\" & the recordCompressionTypes & \"]\" && the result", "[] could not initialize quicktime"},
-        {"record sound file (gFolder & \"/take.wav\")\nput the result && the recording",
-         "could not initialize quicktime false"},
-        {"record \"take.wav\"\nput the result", "could not initialize quicktime"},
         {"answer record\nput the result", "could not initialize quicktime"},
         {"stop recording\nrecord pause\nrecord resume\nset the recording to false\nput the recording", "false"},
         {"set the recordRate to 10\nput the recordRate", "11.025"},

@@ -455,7 +455,7 @@ bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const ch
     if (!ZipArchiveFindMember(archive, name, member))
         return false;
     ZVPlatformReplacement *replacement;
-    if (!ZVPlatformReplacementCreate(native_path, replacement))
+    if (!ZVPlatformReplacementCreateMakingFolders(native_path, replacement))
         return ZipFail(kZVZipErrorCannotOpenFile);
     ZipFileTarget target = {replacement, progress, context};
     if (!ZVZipArchiveExtractMember(archive, name, ZipWriteToFile, &target))

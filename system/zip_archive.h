@@ -94,7 +94,8 @@ bool ZVZipArchiveExtractToMemory(ZVZipArchive *archive, ZVStringRef name, uint8_
 // they need not be copied; null for a deflated member, which must be extracted.
 bool ZVZipArchiveGetStoredBytes(ZVZipArchive *archive, ZVStringRef name, const uint8_t *&r_bytes, uint32_t &r_size);
 // Extracts into a new file in the target's folder (see platform/replacement_file.h: no
-// symbolic link below a relative path's start is followed) and puts it in place of the target
+// symbolic link below a relative path's start is followed, and the folders of a relative path
+// that are missing are made, and removed again when the extraction fails) and puts it in place of the target
 // only when the whole member arrived and passed its check, so a failed extraction leaves the
 // target as it was. The file gets the member's permissions less the creation mask, never those
 // of the file it replaces. progress (may be null) sees each chunk after it was written; its false stops the

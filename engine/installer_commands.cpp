@@ -14,6 +14,7 @@
 #include "system/binary_patch.h"
 #include "system/installer_services.h"
 #include "engine/project.h"
+#include "platform/filesystem.h"
 #include "system/zip_archive.h"
 #include "script/evaluate.h"
 #include "script/exec_context.h"
@@ -59,6 +60,11 @@ namespace
 
 // Native paths are the UTF-8 text of engine paths here.
 bool NativePath(ZVStringRef path, char *&r_native) { return ZVInstallerNativePath(path, r_native); }
+
+// A relative path is installed into the current folder, the installer's target: files are put
+// there only while no other user can swap them afterwards.
+constexpr const char *kUnsafeTarget = "target folder is not safe";
+bool TargetIsUnsafe(const char *native) { return native[0] != '/' && !ZVPlatformFolderCurrentIsPrivate(); }
 
 ZVParseStatus ParseOperand(ZVScriptPoint &sp, ZVExpression *&r_expression, uint16_t code)
 {
@@ -354,7 +360,7 @@ private:
         ZVExecContextClearIt(ctxt);
 
         char *native = nullptr;
-        bool done;
+        bool done, unsafe = false;
         s_extractions++;
         if (progress.into_it)
             done = ZVZipArchiveExtractMember(s_payload, name, ConsumeChunk, &progress);
@@ -364,6 +370,8 @@ private:
             ZVZipSetError(kZVZipErrorCannotOpenFile);
             done = false;
         }
+        else if ((unsafe = TargetIsUnsafe(native)))
+            done = false;
         else
             done = ZVZipArchiveExtractToFile(s_payload, name, native, ConsumeChunk, &progress);
         s_extractions--;
@@ -381,6 +389,8 @@ private:
         }
         if (done)
             ZVExecContextClearResult(ctxt);
+        else if (unsafe)
+            ZVResultSetCString(kUnsafeTarget);
         else if (!progress.into_it && ZVZipGetLastError() == kZVZipErrorCannotOpenFile)
             ZVResultSetCString("could not open file");
         else
@@ -416,10 +426,14 @@ public:
         bool evaluated = true;
         for (int i = 0; i < 3 && evaluated; i++)
             evaluated = ZVExecContextEvalExpr(ctxt, operands[i], kCodes[i], values[i]);
+        char *native = nullptr;
         if (s_payload == nullptr)
             ZVResultSetCString("payload not open");
+        else if (evaluated && NativePath(values[2], native) && TargetIsUnsafe(native))
+            ZVResultSetCString(kUnsafeTarget);
         else if (!evaluated || !Patch(values[0], values[1], values[2]))
             ZVResultSetCString("patch failed");
+        ZVMemoryDeallocate(native);
         for (ZVStringRef value : values)
             ZVValueRelease(value);
     }

@@ -668,4 +668,54 @@ TEST_F(InstallerTest, MakesTheFoldersOfItsTargets)
         }
     }
 }
+// Run as root, the target folder on the command line leads nowhere another user chose: a link
+// planted in a sticky folder that all can write is followed only when it is root's, and a
+// target folder that another user owns, or that its group or others can write, is refused
+// before anything is put in it.
+TEST_F(InstallerTest, TargetFolderIsNoOtherUsers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting another user's links and folders needs root";
+    struct Case
+    {
+        const char *what;
+        const char *target;      // below the test's folder
+        const char *link;        // shared/app becomes a link to this folder, when given
+        uid_t link_owner;
+        int status;
+        const char *last_line;   // "" when the install succeeds
+    };
+    const Case cases[] = {
+        {"another user's link to a folder of theirs", "shared/app", "theirs", kNobody, 1, "can't open directory\n"},
+        {"another user's link to a folder of root's", "shared/app", "roots", kNobody, 1, "can't open directory\n"},
+        {"root's link to a folder of root's", "shared/app", "roots", 0, 0, ""},
+        {"a folder of another user's", "theirs", nullptr, 0, 1, "target folder is not safe\n"},
+        {"a folder others can write", "open", nullptr, 0, 1, "target folder is not safe\n"},
+        {"a folder its group can write", "group", nullptr, 0, 1, "target folder is not safe\n"},
+    };
+    Pack();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Shell("cd " + Quoted(folder_) + " && rm -rf shared theirs roots open group && mkdir -m 1777 shared"
+                          " && mkdir -m 0755 theirs roots && mkdir -m 0777 open && mkdir -m 0775 group && chown " +
+                          std::to_string(kNobody) + " theirs && chmod 0777 theirs"));
+        if (c.link != nullptr)
+        {
+            std::string link = folder_ + "/shared/app";
+            ASSERT_EQ(symlink((folder_ + "/" + c.link).c_str(), link.c_str()), 0);
+            ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+        }
+        if (std::string(c.target) == "theirs")
+            ASSERT_EQ(chmod((folder_ + "/theirs").c_str(), 0755), 0);
+        Outcome outcome = RunProgram(installer_, {"-ui", folder_ + "/" + c.target}, folder_);
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        const std::string tail = *c.last_line != '\0' ? c.last_line : "installed 5 files into " + folder_ + "/" + c.target + "\n";
+        ASSERT_GE(outcome.out.size(), tail.size());
+        EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail) << outcome.out;
+        for (const char *folder : {"theirs", "open", "group"})
+            EXPECT_EQ(FolderNames(folder_ + "/" + folder), std::vector<std::string>{}) << folder;
+        EXPECT_EQ(FolderNames(folder_ + "/roots").size(), c.status == 0 ? 5u : 0u);
+    }
+}
 } // namespace

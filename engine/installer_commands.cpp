@@ -170,6 +170,8 @@ public:
             ZVResultSetCString("could not open payload");
             return;
         }
+        // Both the section and a payload file are views of a file.
+        ZVZipArchiveSetMapped(archive);
         s_payload = archive;
         s_payload_mapped = mapped;
         ZVExecContextClearResult(ctxt);

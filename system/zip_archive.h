@@ -28,6 +28,13 @@ struct ZVZipArchive
     uint32_t size;
     uint32_t member_count;
     ZVZipMember *members;  // owned
+    // The members by the hash of their folded names: index_size slots (a power of two), each a
+    // member's number plus one, or 0 when free; owned.
+    uint32_t *index;
+    uint32_t index_size;
+    // The bytes are a view of a file (platform/mapped_file.h), whose pages are let go once a
+    // member's data has been read.
+    bool mapped;
 };
 
 struct ZVZipMemberDescription
@@ -72,6 +79,8 @@ typedef bool (*ZVZipListCallback)(void *context, ZVStringRef name);
 
 // Reads the directory; on failure frees what it made.
 bool ZVZipArchiveOpen(const uint8_t *bytes, uint32_t size, ZVZipArchive *&r_archive);
+// Says that the archive's bytes are a view of a file (see ZVZipArchive::mapped).
+void ZVZipArchiveSetMapped(ZVZipArchive *archive);
 // Releases the names, the table and the record; null is allowed.
 void ZVZipArchiveClose(ZVZipArchive *archive);
 // Each member name in directory order until the callback answers false; false when it did.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -426,7 +427,85 @@ static bool SyncFolder(int folder)
     return done;
 }
 
-bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions)
+// The folders whose sync commits left to the syncing thread, which runs from the first such
+// commit on: a ring of descriptors, and whether any sync failed since the last wait.
+namespace
+{
+constexpr unsigned kSyncRing = 64;
+pthread_mutex_t s_sync_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_sync_changed = PTHREAD_COND_INITIALIZER;
+int s_sync_ring[kSyncRing];
+unsigned s_sync_first = 0, s_sync_count = 0;
+bool s_sync_running = false, s_sync_busy = false, s_sync_failed = false;
+} // namespace
+
+static void *SyncFoldersInTurn(void *)
+{
+    pthread_mutex_lock(&s_sync_lock);
+    for (;;)
+    {
+        while (s_sync_count == 0)
+        {
+            s_sync_busy = false;
+            pthread_cond_broadcast(&s_sync_changed);
+            pthread_cond_wait(&s_sync_changed, &s_sync_lock);
+        }
+        int folder = s_sync_ring[s_sync_first];
+        s_sync_first = (s_sync_first + 1) % kSyncRing;
+        s_sync_count--;
+        s_sync_busy = true;
+        pthread_cond_broadcast(&s_sync_changed);
+        pthread_mutex_unlock(&s_sync_lock);
+        bool done = SyncFolder(folder);
+        close(folder);
+        pthread_mutex_lock(&s_sync_lock);
+        s_sync_failed = s_sync_failed || !done;
+    }
+    return nullptr;
+}
+
+// Hands the folder's sync to the syncing thread; syncs it here when there is none.
+static bool SyncFolderLater(int folder)
+{
+    int own = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return SyncFolder(folder);
+    pthread_mutex_lock(&s_sync_lock);
+    if (!s_sync_running)
+    {
+        pthread_t thread;
+        s_sync_running = pthread_create(&thread, nullptr, SyncFoldersInTurn, nullptr) == 0;
+        if (s_sync_running)
+            pthread_detach(thread);
+    }
+    if (!s_sync_running)
+    {
+        pthread_mutex_unlock(&s_sync_lock);
+        bool done = SyncFolder(own);
+        close(own);
+        return done;
+    }
+    while (s_sync_count == kSyncRing)
+        pthread_cond_wait(&s_sync_changed, &s_sync_lock);
+    s_sync_ring[(s_sync_first + s_sync_count) % kSyncRing] = own;
+    s_sync_count++;
+    pthread_cond_broadcast(&s_sync_changed);
+    pthread_mutex_unlock(&s_sync_lock);
+    return true;
+}
+
+bool ZVPlatformReplacementWaitForFolders()
+{
+    pthread_mutex_lock(&s_sync_lock);
+    while (s_sync_count != 0 || s_sync_busy)
+        pthread_cond_wait(&s_sync_changed, &s_sync_lock);
+    bool done = !s_sync_failed;
+    s_sync_failed = false;
+    pthread_mutex_unlock(&s_sync_lock);
+    return done;
+}
+
+static bool ReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions, bool folder_later)
 {
     mode_t mask = umask(022);
     umask(mask);
@@ -443,12 +522,22 @@ bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t pe
         free(replacement->temporary);
         replacement->temporary = nullptr;
         replacement->keep_made = true;
-        done = SyncFolder(replacement->folder);
+        done = folder_later ? SyncFolderLater(replacement->folder) : SyncFolder(replacement->folder);
     }
     else
         done = false;
     ReplacementFree(replacement);
     return done;
+}
+
+bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions)
+{
+    return ReplacementCommit(replacement, permissions, false);
+}
+
+bool ZVPlatformReplacementCommitSyncingFolderLater(ZVPlatformReplacement *replacement, uint32_t permissions)
+{
+    return ReplacementCommit(replacement, permissions, true);
 }
 
 void ZVPlatformReplacementDiscard(ZVPlatformReplacement *replacement)

@@ -37,6 +37,14 @@ bool ZVPlatformReplacementWrite(ZVPlatformReplacement *replacement, const void *
 // replacement is freed in every case; on failure the target is as it was and the new file is
 // gone.
 bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions);
+// The same, but the folder's sync, the last step, is left to a thread of its own, so that a
+// caller that puts many files in place in turn makes the next one while the disk records the
+// name of the last: the file's bytes are on disk when this returns, its name once
+// ZVPlatformReplacementWaitForFolders has returned.
+bool ZVPlatformReplacementCommitSyncingFolderLater(ZVPlatformReplacement *replacement, uint32_t permissions);
+// Waits until every folder sync left to the thread is done; false when one of them failed
+// since the last wait.
+bool ZVPlatformReplacementWaitForFolders();
 // Drops the new file and frees the replacement; the target stays as it was.
 void ZVPlatformReplacementDiscard(ZVPlatformReplacement *replacement);
 

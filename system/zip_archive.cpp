@@ -512,7 +512,7 @@ bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const ch
         ZVPlatformReplacementDiscard(replacement);
         return false;
     }
-    if (!ZVPlatformReplacementCommit(replacement, member->permissions))
+    if (!ZVPlatformReplacementCommitSyncingFolderLater(replacement, member->permissions))
         return ZipFail(kZVZipErrorCannotWriteFile);
     return true;
 }

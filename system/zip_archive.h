@@ -106,7 +106,9 @@ bool ZVZipArchiveGetStoredBytes(ZVZipArchive *archive, ZVStringRef name, const u
 // symbolic link below a relative path's start is followed, and the folders of a relative path
 // that are missing are made, and removed again when the extraction fails) and puts it in place of the target
 // only when the whole member arrived and passed its check, so a failed extraction leaves the
-// target as it was. The file gets the member's permissions less the creation mask, never those
+// target as it was. The file's bytes are on disk when this returns; the sync of its folder is
+// left to a thread (see ZVPlatformReplacementCommitSyncingFolderLater), so that the next member
+// is made meanwhile. The file gets the member's permissions less the creation mask, never those
 // of the file it replaces. progress (may be null) sees each chunk after it was written; its false stops the
 // extraction. A file that cannot be made is error 15, so the caller can tell it apart.
 bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,

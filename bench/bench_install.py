@@ -8,7 +8,8 @@
 # peak resident sizes (min and median over the runs) and the installer's own peak.
 #   bench_install.py BUILD [--source DIR] [--runs N] [--only CASE]
 # BUILD is a build folder (engine/zovalin and tools/ in it); --source names the tree whose
-# tools/demo-installer packs the installer (default: the tree holding this file).
+# tools/demo-installer packs the installer (default: the tree holding this file). The runs
+# leave their folders until the end, about 2 GB at five runs.
 import argparse
 import hashlib
 import os

@@ -14,6 +14,8 @@
 #include "system/binary_patch.h"
 #include "system/installer_services.h"
 #include "engine/project.h"
+#include "platform/filesystem.h"
+#include "platform/replacement_file.h"
 #include "system/zip_archive.h"
 #include "script/evaluate.h"
 #include "script/exec_context.h"
@@ -43,15 +45,36 @@ static bool s_payload_mapped = false;
 // Extractions under way; while any runs, the payload they read cannot be closed.
 static uint32_t s_extractions = 0;
 
-void ZVInstallerPayloadClose()
+// The deflated member a patch inflated last, kept until the payload closes or another patch
+// needs another: an installer that checks a patch's result before it patches the target for
+// good applies each patch twice, and would inflate it twice.
+struct InflatedMember
 {
+    ZVStringRef name = nullptr;
+    uint8_t *bytes = nullptr;
+    uint32_t size = 0;
+};
+static InflatedMember s_inflated;
+
+static void ForgetInflatedMember()
+{
+    ZVValueRelease(s_inflated.name);
+    ZVMemoryDeallocate(s_inflated.bytes);
+    s_inflated = {};
+}
+
+bool ZVInstallerPayloadClose()
+{
+    ForgetInflatedMember();
+    bool recorded = ZVPlatformReplacementWaitForFolders();
     if (s_payload == nullptr)
-        return;
+        return recorded;
     ZVZipArchiveClose(s_payload);
     s_payload = nullptr;
     if (s_payload_mapped)
         ZVUnmapFileReadOnly();
     s_payload_mapped = false;
+    return recorded;
 }
 
 namespace
@@ -59,6 +82,11 @@ namespace
 
 // Native paths are the UTF-8 text of engine paths here.
 bool NativePath(ZVStringRef path, char *&r_native) { return ZVInstallerNativePath(path, r_native); }
+
+// A relative path is installed into the current folder, the installer's target: files are put
+// there only while no other user can swap them afterwards.
+constexpr const char *kUnsafeTarget = "target folder is not safe";
+bool TargetIsUnsafe(const char *native) { return native[0] != '/' && !ZVPlatformFolderCurrentIsPrivate(); }
 
 ZVParseStatus ParseOperand(ZVScriptPoint &sp, ZVExpression *&r_expression, uint16_t code)
 {
@@ -164,6 +192,8 @@ public:
             ZVResultSetCString("could not open payload");
             return;
         }
+        // Both the section and a payload file are views of a file.
+        ZVZipArchiveSetMapped(archive);
         s_payload = archive;
         s_payload_mapped = mapped;
         ZVExecContextClearResult(ctxt);
@@ -181,7 +211,9 @@ public:
             ZVResultSetCString("payload in use");
             return;
         }
-        ZVInstallerPayloadClose();
+        // An extracted file whose name could not be put on disk did not install.
+        if (!ZVInstallerPayloadClose())
+            ZVResultSetCString("extract failed");
     }
 };
 
@@ -354,7 +386,7 @@ private:
         ZVExecContextClearIt(ctxt);
 
         char *native = nullptr;
-        bool done;
+        bool done, unsafe = false;
         s_extractions++;
         if (progress.into_it)
             done = ZVZipArchiveExtractMember(s_payload, name, ConsumeChunk, &progress);
@@ -364,6 +396,8 @@ private:
             ZVZipSetError(kZVZipErrorCannotOpenFile);
             done = false;
         }
+        else if ((unsafe = TargetIsUnsafe(native)))
+            done = false;
         else
             done = ZVZipArchiveExtractToFile(s_payload, name, native, ConsumeChunk, &progress);
         s_extractions--;
@@ -381,6 +415,8 @@ private:
         }
         if (done)
             ZVExecContextClearResult(ctxt);
+        else if (unsafe)
+            ZVResultSetCString(kUnsafeTarget);
         else if (!progress.into_it && ZVZipGetLastError() == kZVZipErrorCannotOpenFile)
             ZVResultSetCString("could not open file");
         else
@@ -416,25 +452,43 @@ public:
         bool evaluated = true;
         for (int i = 0; i < 3 && evaluated; i++)
             evaluated = ZVExecContextEvalExpr(ctxt, operands[i], kCodes[i], values[i]);
+        char *native = nullptr;
         if (s_payload == nullptr)
             ZVResultSetCString("payload not open");
+        else if (evaluated && NativePath(values[2], native) && TargetIsUnsafe(native))
+            ZVResultSetCString(kUnsafeTarget);
         else if (!evaluated || !Patch(values[0], values[1], values[2]))
             ZVResultSetCString("patch failed");
+        ZVMemoryDeallocate(native);
         for (ZVStringRef value : values)
             ZVValueRelease(value);
     }
 
 private:
-    // A member's bytes: in place when it is stored, else extracted into a new block.
-    static bool GetMember(ZVStringRef name, uint8_t *&r_copy, const uint8_t *&r_bytes, uint32_t &r_size)
+    // A member's bytes: in place when it is stored, else extracted into a new block, which
+    // becomes the one kept when keep is set.
+    static bool GetMember(ZVStringRef name, bool keep, uint8_t *&r_copy, const uint8_t *&r_bytes, uint32_t &r_size)
     {
         if (!ZVZipArchiveGetStoredBytes(s_payload, name, r_bytes, r_size))
             return false;
         if (r_bytes != nullptr)
             return true;
+        if (s_inflated.name != nullptr && ZVStringIsEqualTo(s_inflated.name, name, kZVStringOptionCompareFolded))
+        {
+            r_bytes = s_inflated.bytes;
+            r_size = s_inflated.size;
+            return true;
+        }
+        if (keep)
+            ForgetInflatedMember();
         if (!ZVZipArchiveExtractToMemory(s_payload, name, r_copy, r_size))
             return false;
         r_bytes = r_copy;
+        if (keep)
+        {
+            s_inflated = {ZVValueRetain(name), r_copy, r_size};
+            r_copy = nullptr;
+        }
         return true;
     }
 
@@ -446,8 +500,8 @@ private:
         char *native = nullptr;
         // The new file takes the patch member's permissions.
         bool ok = ZVZipArchiveGetMemberPermissions(s_payload, patch_name, permissions) &&
-                  GetMember(patch_name, patch_copy, patch, patch_size) &&
-                  GetMember(base_name, base_copy, base, base_size) && NativePath(target, native);
+                  GetMember(patch_name, true, patch_copy, patch, patch_size) &&
+                  GetMember(base_name, false, base_copy, base, base_size) && NativePath(target, native);
         if (ok)
         {
             // The new file replaces the target only once all of it was built and written.

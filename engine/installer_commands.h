@@ -11,5 +11,6 @@
 // start.
 bool ZVInstallerCommandsRegister();
 
-// Closes the open payload, if any (at engine close, and between tests).
-void ZVInstallerPayloadClose();
+// Closes the open payload, if any (at engine close, and between tests), once the names of the
+// files extracted are on disk; false when recording one of them failed.
+bool ZVInstallerPayloadClose();

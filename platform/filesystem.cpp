@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -300,9 +301,98 @@ bool ZVPlatformFolderGetCurrent(char *&r_path)
     return true;
 }
 
+// Whether a link, found in a folder, may be followed (see ZVPlatformFolderSetCurrent).
+static bool LinkMayBeFollowed(int folder, int link)
+{
+    struct stat folder_status, link_status;
+    if (fstat(folder, &folder_status) != 0 || fstat(link, &link_status) != 0)
+        return false;
+    bool shared = (folder_status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link_status.st_uid == geteuid() || link_status.st_uid == 0;
+}
+
+// Opens the folder of a path, from start when it is relative, a component at a time so that
+// each link is looked at before it is followed; links_left bounds the links, as the system's
+// own walk does (ELOOP).
+static int OpenFolderFollowingSafeLinks(int start, const char *path, int &links_left)
+{
+    const int flags = O_PATH | O_CLOEXEC;
+    int fd = path[0] == '/' ? open("/", flags | O_DIRECTORY) : openat(start, ".", flags | O_DIRECTORY);
+    while (fd >= 0 && *path != '\0')
+    {
+        const char *end = strchrnul(path, '/');
+        size_t length = size_t(end - path);
+        char component[NAME_MAX + 1];
+        if (length < sizeof component)
+        {
+            memcpy(component, path, length);
+            component[length] = '\0';
+        }
+        path = *end == '/' ? end + 1 : end;
+        if (length == 0 || (length == 1 && component[0] == '.'))
+            continue;
+        int next = -1;
+        struct stat status;
+        if (length >= sizeof component)
+            errno = ENAMETOOLONG;
+        else
+            next = openat(fd, component, flags | O_NOFOLLOW);
+        if (next >= 0 && fstat(next, &status) == 0 && S_ISLNK(status.st_mode))
+        {
+            char target[PATH_MAX];
+            ssize_t got = -1;
+            if (--links_left < 0)
+                errno = ELOOP;
+            else if (!LinkMayBeFollowed(fd, next))
+                errno = EACCES;
+            else
+                got = readlinkat(next, "", target, sizeof target - 1);
+            close(next);
+            next = -1;
+            if (got >= 0)
+            {
+                target[got] = '\0';
+                next = OpenFolderFollowingSafeLinks(fd, target, links_left);
+            }
+        }
+        else if (next >= 0 && !S_ISDIR(status.st_mode))
+        {
+            close(next);
+            next = -1;
+            errno = ENOTDIR;
+        }
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        fd = next;
+    }
+    return fd;
+}
+
 bool ZVPlatformFolderSetCurrent(const char *path)
 {
-    return chdir(path) == 0;
+    if (*path == '\0')
+    {
+        errno = ENOENT;
+        return false;
+    }
+    int links_left = 40;
+    int fd = OpenFolderFollowingSafeLinks(AT_FDCWD, path, links_left);
+    if (fd < 0)
+        return false;
+    bool done = fchdir(fd) == 0;
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return done;
+}
+
+bool ZVPlatformFolderCurrentIsPrivate()
+{
+    struct stat status;
+    if (stat(".", &status) != 0)
+        return false;
+    return (status.st_uid == geteuid() || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool ZVPlatformFolderGetTemporary(char *&r_path)

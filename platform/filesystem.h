@@ -65,7 +65,14 @@ typedef bool (*ZVPlatformFolderListCallback)(void *context, const char *name,
 bool ZVPlatformFolderList(const char *path, ZVPlatformFolderListCallback callback, void *context);
 
 bool ZVPlatformFolderGetCurrent(char *&r_path);
+// Follows symbolic links as the system does, except one in a sticky folder that every user can
+// write that belongs neither to this user nor to root: any user can plant a link there, so it
+// could lead anywhere (EACCES).
 bool ZVPlatformFolderSetCurrent(const char *path);
+// Whether files may be installed into the current folder: it belongs to this user or to root,
+// and neither its group nor other users can write to it, so no one else can swap what goes
+// there afterwards.
+bool ZVPlatformFolderCurrentIsPrivate();
 // TMPDIR of the engine environment when it names a folder, else /tmp; no trailing slash.
 bool ZVPlatformFolderGetTemporary(char *&r_path);
 

@@ -225,3 +225,13 @@ bool ZVPlatformMappedFileWasTruncated(const ZVPlatformMappedFile *file)
 {
     return s_slots[file->slot].truncated.load(std::memory_order_acquire);
 }
+
+void ZVPlatformMappedFileForget(const uint8_t *bytes, uint64_t count)
+{
+    uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t start = (uintptr_t(bytes) + page - 1) & ~(page - 1);
+    uintptr_t end = (uintptr_t(bytes) + count) & ~(page - 1);
+    // Only advice: a view whose pages stay costs memory, nothing else.
+    if (start < end)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+}

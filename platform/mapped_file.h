@@ -28,3 +28,7 @@ uint64_t ZVPlatformMappedFileGetLength(const ZVPlatformMappedFile *file);
 // True once a read fell past the end of a file that has been truncated since the view was
 // made (those bytes read as zeros).
 bool ZVPlatformMappedFileWasTruncated(const ZVPlatformMappedFile *file);
+// Lets the system drop the pages that lie wholly within a range of a view; they are read from
+// the file again when touched. A reader that goes through a large view once keeps little of it
+// resident so. Only for bytes of a view: other memory would lose its contents.
+void ZVPlatformMappedFileForget(const uint8_t *bytes, uint64_t count);

@@ -13,9 +13,18 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A folder the replacement made on the way to the target's folder: its name in the folder
+// above, held open, so that it can be removed again without walking the path anew.
+struct MadeFolder
+{
+    int parent;
+    char *name;
+};
 
 struct ZVPlatformReplacement
 {
@@ -25,6 +34,9 @@ struct ZVPlatformReplacement
     char *temporary; // the new file's name in the folder, none while it has none
     uint64_t written;  // bytes written by ZVPlatformReplacementWrite
     uint64_t unsent;   // where the bytes not yet handed to the disk start
+    MadeFolder *made;  // outermost first
+    unsigned made_count;
+    bool keep_made;    // set once the file is in place
 };
 
 // How much is written before it is handed to the disk: large enough for few calls, small
@@ -45,10 +57,46 @@ static void CloseKeepingErrno(int fd)
     errno = saved;
 }
 
+// Records a folder made in parent under name; both become the record's.
+static bool RememberMadeFolder(ZVPlatformReplacement *replacement, int parent, char *name)
+{
+    MadeFolder *grown = static_cast<MadeFolder *>(
+        realloc(replacement->made, (replacement->made_count + 1) * sizeof(MadeFolder)));
+    if (grown == nullptr)
+        return false;
+    replacement->made = grown;
+    replacement->made[replacement->made_count++] = {parent, name};
+    return true;
+}
+
+static bool SyncFolder(int folder);
+
+// Removes the folders made for the replacement, innermost first, unless its file was put in
+// place, when their own names are synced instead; a folder that is no longer empty (another
+// process put something there) stays.
+static void ForgetMadeFolders(ZVPlatformReplacement *replacement)
+{
+    for (unsigned i = replacement->made_count; i-- > 0;)
+    {
+        MadeFolder &made = replacement->made[i];
+        if (replacement->keep_made)
+            SyncFolder(made.parent);
+        else
+            unlinkat(made.parent, made.name, AT_REMOVEDIR);
+        close(made.parent);
+        free(made.name);
+    }
+    free(replacement->made);
+    replacement->made = nullptr;
+    replacement->made_count = 0;
+}
+
 // Opens the folder part of the path (everything before the last "/") as a path descriptor.
 // The components of a relative path are opened one by one from the current folder, none of
-// them followed when it is a symbolic link.
-static int OpenFolder(const char *path, size_t folder_length)
+// them followed when it is a symbolic link. When made is given, a component that is not there
+// is made, a ".." is refused (nothing made may lie outside the current folder), and each folder
+// made is added to it with the descriptor of the folder above.
+static int OpenFolder(const char *path, size_t folder_length, ZVPlatformReplacement *made)
 {
     int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     if (path[0] == '/')
@@ -77,10 +125,40 @@ static int OpenFolder(const char *path, size_t folder_length)
                 CloseKeepingErrno(fd);
                 return -1;
             }
-            int next = openat(fd, component, flags | O_NOFOLLOW);
+            int next = -1;
+            bool made_here = false;
+            if (made != nullptr && strcmp(component, "..") == 0)
+                errno = EINVAL;
+            else
+            {
+                next = openat(fd, component, flags | O_NOFOLLOW);
+                // A folder that another process makes meanwhile is taken as found; a link or a
+                // file planted in its place fails the second open.
+                if (next < 0 && errno == ENOENT && made != nullptr)
+                {
+                    made_here = mkdirat(fd, component, 0777) == 0;
+                    if (made_here || errno == EEXIST)
+                        next = openat(fd, component, flags | O_NOFOLLOW);
+                }
+            }
             int saved = errno;
+            // The folder above a made one stays open in the record, to remove the made one by.
+            if (made_here && RememberMadeFolder(made, fd, component))
+            {
+                fd = -1;
+                component = nullptr;
+            }
+            else if (made_here)
+            {
+                unlinkat(fd, component, AT_REMOVEDIR);
+                if (next >= 0)
+                    close(next);
+                next = -1;
+                saved = ENOMEM;
+            }
             free(component);
-            close(fd);
+            if (fd >= 0)
+                close(fd);
             errno = saved;
             fd = next;
         }
@@ -222,15 +300,19 @@ static void ReplacementFree(ZVPlatformReplacement *replacement)
         close(replacement->file);
     if (replacement->temporary != nullptr)
         unlinkat(replacement->folder, replacement->temporary, 0);
-    RememberFolderClean(replacement->folder);
-    close(replacement->folder);
+    if (replacement->folder >= 0)
+    {
+        RememberFolderClean(replacement->folder);
+        close(replacement->folder);
+    }
+    ForgetMadeFolders(replacement);
     free(replacement->temporary);
     free(replacement->leaf);
     free(replacement);
     errno = saved;
 }
 
-bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_replacement)
+static bool ReplacementCreate(const char *path, bool make_folders, ZVPlatformReplacement *&r_replacement)
 {
     const char *slash = strrchr(path, '/');
     const char *leaf = slash != nullptr ? slash + 1 : path;
@@ -239,9 +321,6 @@ bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_rep
         errno = EINVAL;
         return false;
     }
-    int folder = OpenFolder(path, size_t(leaf - path) - (slash != nullptr ? 1 : 0));
-    if (folder < 0)
-        return false;
     ZVPlatformReplacement *replacement =
         static_cast<ZVPlatformReplacement *>(calloc(1, sizeof(ZVPlatformReplacement)));
     char *leaf_copy = strdup(leaf);
@@ -249,13 +328,19 @@ bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_rep
     {
         free(replacement);
         free(leaf_copy);
-        close(folder);
         errno = ENOMEM;
         return false;
     }
-    replacement->folder = folder;
     replacement->leaf = leaf_copy;
     replacement->file = -1;
+    replacement->folder =
+        OpenFolder(path, size_t(leaf - path) - (slash != nullptr ? 1 : 0), make_folders ? replacement : nullptr);
+    if (replacement->folder < 0)
+    {
+        ReplacementFree(replacement);
+        return false;
+    }
+    int folder = replacement->folder;
     RemoveStaleFiles(folder);
 
     if (!s_named_files)
@@ -270,6 +355,16 @@ bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_rep
     }
     r_replacement = replacement;
     return true;
+}
+
+bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_replacement)
+{
+    return ReplacementCreate(path, false, r_replacement);
+}
+
+bool ZVPlatformReplacementCreateMakingFolders(const char *path, ZVPlatformReplacement *&r_replacement)
+{
+    return ReplacementCreate(path, true, r_replacement);
 }
 
 ZVPlatformHandle ZVPlatformReplacementGetHandle(const ZVPlatformReplacement *replacement)
@@ -332,7 +427,85 @@ static bool SyncFolder(int folder)
     return done;
 }
 
-bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions)
+// The folders whose sync commits left to the syncing thread, which runs from the first such
+// commit on: a ring of descriptors, and whether any sync failed since the last wait.
+namespace
+{
+constexpr unsigned kSyncRing = 64;
+pthread_mutex_t s_sync_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_sync_changed = PTHREAD_COND_INITIALIZER;
+int s_sync_ring[kSyncRing];
+unsigned s_sync_first = 0, s_sync_count = 0;
+bool s_sync_running = false, s_sync_busy = false, s_sync_failed = false;
+} // namespace
+
+static void *SyncFoldersInTurn(void *)
+{
+    pthread_mutex_lock(&s_sync_lock);
+    for (;;)
+    {
+        while (s_sync_count == 0)
+        {
+            s_sync_busy = false;
+            pthread_cond_broadcast(&s_sync_changed);
+            pthread_cond_wait(&s_sync_changed, &s_sync_lock);
+        }
+        int folder = s_sync_ring[s_sync_first];
+        s_sync_first = (s_sync_first + 1) % kSyncRing;
+        s_sync_count--;
+        s_sync_busy = true;
+        pthread_cond_broadcast(&s_sync_changed);
+        pthread_mutex_unlock(&s_sync_lock);
+        bool done = SyncFolder(folder);
+        close(folder);
+        pthread_mutex_lock(&s_sync_lock);
+        s_sync_failed = s_sync_failed || !done;
+    }
+    return nullptr;
+}
+
+// Hands the folder's sync to the syncing thread; syncs it here when there is none.
+static bool SyncFolderLater(int folder)
+{
+    int own = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return SyncFolder(folder);
+    pthread_mutex_lock(&s_sync_lock);
+    if (!s_sync_running)
+    {
+        pthread_t thread;
+        s_sync_running = pthread_create(&thread, nullptr, SyncFoldersInTurn, nullptr) == 0;
+        if (s_sync_running)
+            pthread_detach(thread);
+    }
+    if (!s_sync_running)
+    {
+        pthread_mutex_unlock(&s_sync_lock);
+        bool done = SyncFolder(own);
+        close(own);
+        return done;
+    }
+    while (s_sync_count == kSyncRing)
+        pthread_cond_wait(&s_sync_changed, &s_sync_lock);
+    s_sync_ring[(s_sync_first + s_sync_count) % kSyncRing] = own;
+    s_sync_count++;
+    pthread_cond_broadcast(&s_sync_changed);
+    pthread_mutex_unlock(&s_sync_lock);
+    return true;
+}
+
+bool ZVPlatformReplacementWaitForFolders()
+{
+    pthread_mutex_lock(&s_sync_lock);
+    while (s_sync_count != 0 || s_sync_busy)
+        pthread_cond_wait(&s_sync_changed, &s_sync_lock);
+    bool done = !s_sync_failed;
+    s_sync_failed = false;
+    pthread_mutex_unlock(&s_sync_lock);
+    return done;
+}
+
+static bool ReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions, bool folder_later)
 {
     mode_t mask = umask(022);
     umask(mask);
@@ -348,12 +521,23 @@ bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t pe
     {
         free(replacement->temporary);
         replacement->temporary = nullptr;
-        done = SyncFolder(replacement->folder);
+        replacement->keep_made = true;
+        done = folder_later ? SyncFolderLater(replacement->folder) : SyncFolder(replacement->folder);
     }
     else
         done = false;
     ReplacementFree(replacement);
     return done;
+}
+
+bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions)
+{
+    return ReplacementCommit(replacement, permissions, false);
+}
+
+bool ZVPlatformReplacementCommitSyncingFolderLater(ZVPlatformReplacement *replacement, uint32_t permissions)
+{
+    return ReplacementCommit(replacement, permissions, true);
 }
 
 void ZVPlatformReplacementDiscard(ZVPlatformReplacement *replacement)

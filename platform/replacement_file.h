@@ -20,6 +20,12 @@ struct ZVPlatformReplacement;
 // only. A path that names no file (empty, ending in "/", "." or "..") fails with EINVAL, a
 // symbolic link among the folders of a relative path with ENOTDIR or ELOOP.
 bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_replacement);
+// The same, and for a relative path every folder of it that is not there is made (mode 0777
+// less the creation mask), so that a file can go to a folder the current folder does not have
+// yet: a ".." among them fails with EINVAL, a symbolic link or a file in a folder's place as
+// above. The folders made are removed again, innermost first, when the replacement is
+// discarded or its commit fails; once its file is in place they stay.
+bool ZVPlatformReplacementCreateMakingFolders(const char *path, ZVPlatformReplacement *&r_replacement);
 // The new file's handle, open for writing; it stays the replacement's.
 ZVPlatformHandle ZVPlatformReplacementGetHandle(const ZVPlatformReplacement *replacement);
 // Writes all count bytes at the end of what this function wrote before. Each stretch of a few
@@ -31,6 +37,14 @@ bool ZVPlatformReplacementWrite(ZVPlatformReplacement *replacement, const void *
 // replacement is freed in every case; on failure the target is as it was and the new file is
 // gone.
 bool ZVPlatformReplacementCommit(ZVPlatformReplacement *replacement, uint32_t permissions);
+// The same, but the folder's sync, the last step, is left to a thread of its own, so that a
+// caller that puts many files in place in turn makes the next one while the disk records the
+// name of the last: the file's bytes are on disk when this returns, its name once
+// ZVPlatformReplacementWaitForFolders has returned.
+bool ZVPlatformReplacementCommitSyncingFolderLater(ZVPlatformReplacement *replacement, uint32_t permissions);
+// Waits until every folder sync left to the thread is done; false when one of them failed
+// since the last wait.
+bool ZVPlatformReplacementWaitForFolders();
 // Drops the new file and frees the replacement; the target stays as it was.
 void ZVPlatformReplacementDiscard(ZVPlatformReplacement *replacement);
 

@@ -64,7 +64,7 @@ bool ZVBinaryPatchStreamOutput::WriteByte(uint8_t byte) { return Write(&byte, 1)
 
 bool ZVBinaryPatchFileOutput::Write(const void *bytes, uint32_t count)
 {
-    if (m_replacement == nullptr && !ZVPlatformReplacementCreate(m_path, m_replacement))
+    if (m_replacement == nullptr && !ZVPlatformReplacementCreateMakingFolders(m_path, m_replacement))
     {
         m_replacement = nullptr;
         return false;

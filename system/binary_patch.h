@@ -79,7 +79,8 @@ private:
 // written and synced (see platform/replacement_file.h), so a patch that fails leaves the file
 // as it was and nothing beside it. Each Write adds a piece, which the disk starts writing while
 // the patch builds the next; Finish puts the file in place, Drop (or the end of the output)
-// removes it. The new file gets the given permissions less the creation mask.
+// removes it, with the folders of a relative path that the first piece made. The new file gets
+// the given permissions less the creation mask.
 class ZVBinaryPatchFileOutput : public ZVBinaryPatchOutput
 {
 public:

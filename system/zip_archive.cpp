@@ -137,7 +137,29 @@ static void ZipArchiveFree(ZVZipArchive *archive)
     for (uint32_t i = 0; i < archive->member_count; i++)
         ZVValueRelease(archive->members[i].name);
     ZVMemoryDeleteArray(archive->members);
+    ZVMemoryDeleteArray(archive->index);
     ZVMemoryDelete(archive);
+}
+
+// Fills the index, so that an installer that extracts each of thousands of members by name
+// does not compare every name with every other. Members are entered in directory order and a
+// probe goes the same way, so of members with equal names the first is found first.
+static bool ZipArchiveBuildIndex(ZVZipArchive *archive)
+{
+    uint32_t size = 16;
+    while (size < uint64_t(archive->member_count) * 2)
+        size *= 2;
+    if (!ZVMemoryNewArray(size, archive->index))
+        return false;
+    archive->index_size = size;
+    for (uint32_t i = 0; i < archive->member_count; i++)
+    {
+        uint32_t slot = ZVStringHash(archive->members[i].name, kZVStringOptionCompareFolded) & (size - 1);
+        while (archive->index[slot] != 0)
+            slot = (slot + 1) & (size - 1);
+        archive->index[slot] = i + 1;
+    }
+    return true;
 }
 
 bool ZVZipArchiveOpen(const uint8_t *bytes, uint32_t size, ZVZipArchive *&r_archive)
@@ -212,8 +234,22 @@ bool ZVZipArchiveOpen(const uint8_t *bytes, uint32_t size, ZVZipArchive *&r_arch
             return ZipFail(failure);
         }
     }
+    if (!ZipArchiveBuildIndex(archive))
+    {
+        ZipArchiveFree(archive);
+        return ZipFail(kZVZipErrorOutOfMemory);
+    }
     r_archive = archive;
     return true;
+}
+
+void ZVZipArchiveSetMapped(ZVZipArchive *archive) { archive->mapped = true; }
+
+// Lets go of the pages of the archive's view from start up to end, once they were read.
+static void ZipForget(const ZVZipArchive *archive, const uint8_t *start, const uint8_t *end)
+{
+    if (archive->mapped && end > start)
+        ZVPlatformMappedFileForget(start, uint64_t(end - start));
 }
 
 void ZVZipArchiveClose(ZVZipArchive *archive)
@@ -232,12 +268,17 @@ bool ZVZipArchiveListMembers(ZVZipArchive *archive, ZVZipListCallback callback, 
 
 static bool ZipArchiveFindMember(ZVZipArchive *archive, ZVStringRef name, const ZVZipMember *&r_member)
 {
-    for (uint32_t i = 0; i < archive->member_count; i++)
-        if (ZVStringIsEqualTo(archive->members[i].name, name, kZVStringOptionCompareFolded))
+    uint32_t mask = archive->index_size - 1;
+    for (uint32_t slot = ZVStringHash(name, kZVStringOptionCompareFolded) & mask; archive->index[slot] != 0;
+         slot = (slot + 1) & mask)
+    {
+        const ZVZipMember &member = archive->members[archive->index[slot] - 1];
+        if (ZVStringIsEqualTo(member.name, name, kZVStringOptionCompareFolded))
         {
-            r_member = &archive->members[i];
+            r_member = &member;
             return true;
         }
+    }
     return ZipFail(kZVZipErrorNoSuchMember);
 }
 
@@ -278,9 +319,12 @@ static bool ZipMemberLocateData(const ZVZipArchive *archive, const ZVZipMember &
     return true;
 }
 
-static bool ZipMemberInflate(const ZVZipMember &member, const uint8_t *data, ZVZipConsumer consumer,
-                             void *context)
+static bool ZipMemberInflate(const ZVZipArchive *archive, const ZVZipMember &member, const uint8_t *data,
+                             ZVZipConsumer consumer, void *context)
 {
+    // How much of the input is read before its pages are let go.
+    enum : uint32_t { kForgetStretch = 1u << 20 };
+    const uint8_t *kept = data;
     enum : uint32_t { kOutputSize = 65536 };
 
     z_stream stream;
@@ -326,6 +370,11 @@ static bool ZipMemberInflate(const ZVZipMember &member, const uint8_t *data, ZVZ
             crc = uint32_t(crc32(crc, output, produced));
             done += produced;
         }
+        if (stream.next_in - kept >= kForgetStretch)
+        {
+            ZipForget(archive, kept, stream.next_in);
+            kept = stream.next_in;
+        }
         if (result == Z_STREAM_END)
         {
             if (done != member.uncompressed_size)
@@ -354,14 +403,14 @@ bool ZVZipArchiveExtractMember(ZVZipArchive *archive, ZVStringRef name, ZVZipCon
     uint32_t length;
     if (!ZipMemberLocateData(archive, *member, data, length))
         return false;
+    bool done;
     if (member->method == 8)
-        return ZipMemberInflate(*member, data, consumer, context);
-
-    if (!consumer(context, data, length, 0, length))
-        return false;
-    if (uint32_t(crc32(crc32(0, Z_NULL, 0), data, length)) != member->crc32)
-        return ZipFail(kZVZipErrorChecksum);
-    return true;
+        done = ZipMemberInflate(archive, *member, data, consumer, context);
+    else
+        done = consumer(context, data, length, 0, length) &&
+               (uint32_t(crc32(crc32(0, Z_NULL, 0), data, length)) == member->crc32 || ZipFail(kZVZipErrorChecksum));
+    ZipForget(archive, data, data + length);
+    return done;
 }
 
 struct ZipMemoryTarget
@@ -455,7 +504,7 @@ bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const ch
     if (!ZipArchiveFindMember(archive, name, member))
         return false;
     ZVPlatformReplacement *replacement;
-    if (!ZVPlatformReplacementCreate(native_path, replacement))
+    if (!ZVPlatformReplacementCreateMakingFolders(native_path, replacement))
         return ZipFail(kZVZipErrorCannotOpenFile);
     ZipFileTarget target = {replacement, progress, context};
     if (!ZVZipArchiveExtractMember(archive, name, ZipWriteToFile, &target))
@@ -463,7 +512,7 @@ bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const ch
         ZVPlatformReplacementDiscard(replacement);
         return false;
     }
-    if (!ZVPlatformReplacementCommit(replacement, member->permissions))
+    if (!ZVPlatformReplacementCommitSyncingFolderLater(replacement, member->permissions))
         return ZipFail(kZVZipErrorCannotWriteFile);
     return true;
 }

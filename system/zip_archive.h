@@ -28,6 +28,13 @@ struct ZVZipArchive
     uint32_t size;
     uint32_t member_count;
     ZVZipMember *members;  // owned
+    // The members by the hash of their folded names: index_size slots (a power of two), each a
+    // member's number plus one, or 0 when free; owned.
+    uint32_t *index;
+    uint32_t index_size;
+    // The bytes are a view of a file (platform/mapped_file.h), whose pages are let go once a
+    // member's data has been read.
+    bool mapped;
 };
 
 struct ZVZipMemberDescription
@@ -72,6 +79,8 @@ typedef bool (*ZVZipListCallback)(void *context, ZVStringRef name);
 
 // Reads the directory; on failure frees what it made.
 bool ZVZipArchiveOpen(const uint8_t *bytes, uint32_t size, ZVZipArchive *&r_archive);
+// Says that the archive's bytes are a view of a file (see ZVZipArchive::mapped).
+void ZVZipArchiveSetMapped(ZVZipArchive *archive);
 // Releases the names, the table and the record; null is allowed.
 void ZVZipArchiveClose(ZVZipArchive *archive);
 // Each member name in directory order until the callback answers false; false when it did.
@@ -94,9 +103,12 @@ bool ZVZipArchiveExtractToMemory(ZVZipArchive *archive, ZVStringRef name, uint8_
 // they need not be copied; null for a deflated member, which must be extracted.
 bool ZVZipArchiveGetStoredBytes(ZVZipArchive *archive, ZVStringRef name, const uint8_t *&r_bytes, uint32_t &r_size);
 // Extracts into a new file in the target's folder (see platform/replacement_file.h: no
-// symbolic link below a relative path's start is followed) and puts it in place of the target
+// symbolic link below a relative path's start is followed, and the folders of a relative path
+// that are missing are made, and removed again when the extraction fails) and puts it in place of the target
 // only when the whole member arrived and passed its check, so a failed extraction leaves the
-// target as it was. The file gets the member's permissions less the creation mask, never those
+// target as it was. The file's bytes are on disk when this returns; the sync of its folder is
+// left to a thread (see ZVPlatformReplacementCommitSyncingFolderLater), so that the next member
+// is made meanwhile. The file gets the member's permissions less the creation mask, never those
 // of the file it replaces. progress (may be null) sees each chunk after it was written; its false stops the
 // extraction. A file that cannot be made is error 15, so the caller can tell it apart.
 bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,

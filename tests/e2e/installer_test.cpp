@@ -572,4 +572,150 @@ TEST_F(InstallerTest, MainStackThatDoesNotParseSaysWhere)
         ExpectOnlyWholeFiles(0);
     }
 }
+// The payload of a product laid out in folders: each member is named by its target path, so
+// bsdtar extracting the same archive shows what the install must leave. A member named by
+// `bad` gets a wrong CRC-32 in both of its headers.
+void WriteTreePayload(const std::string &payload, const std::vector<std::string> &targets, const std::string &bad)
+{
+    std::string command = "python3 -c \"import os, struct, sys, zipfile\n"
+                          "out, bad, names = sys.argv[1], sys.argv[2].encode(), sys.argv[3:]\n"
+                          "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.writestr('manifest.txt', ''.join('file\\t%s\\t%s\\n' % (n, n) for n in names))\n"
+                          "    for i, n in enumerate(names):\n"
+                          "        z.writestr(n, os.urandom(3000 * i + 17) + bytes(70000))\n"
+                          "data = bytearray(open(out, 'rb').read())\n"
+                          "for signature, crc_at, length_at in ((b'PK\\x03\\x04', 14, 26), (b'PK\\x01\\x02', 16, 28)):\n"
+                          "    at = data.find(signature)\n"
+                          "    while bad and at >= 0:\n"
+                          "        name_at = length_at + (4 if signature[3] == 4 else 18)\n"
+                          "        if struct.unpack_from('<H', data, at + length_at)[0] == len(bad) and "
+                          "data[at + name_at:at + name_at + len(bad)] == bad:\n"
+                          "            struct.pack_into('<I', data, at + crc_at, struct.unpack_from('<I', data, at + crc_at)[0] ^ 1)\n"
+                          "        at = data.find(signature, at + 4)\n"
+                          "open(out, 'wb').write(data)\" " +
+                          Quoted(payload) + " " + Quoted(bad);
+    for (const std::string &target : targets)
+        command += " " + Quoted(target);
+    ASSERT_TRUE(Shell(command)) << command;
+}
+
+// What a folder holds, one line per entry below it: its kind (d, f or l) and its path.
+std::string TreeListing(const std::string &folder)
+{
+    std::string listing, path = folder + "/../listing.txt";
+    EXPECT_TRUE(Shell("cd " + Quoted(folder) + " && find . -mindepth 1 -printf '%y %P\\n' | LC_ALL=C sort > " +
+                      Quoted(path)));
+    EXPECT_TRUE(ReadFile(path, listing));
+    return listing;
+}
+
+// Targets in sub-folders: the installer makes every folder a target needs inside the target
+// folder, never through a link or over a file planted in a folder's place, and the folders made
+// for a member that fails are gone again, while those holding files installed before it stay.
+TEST_F(InstallerTest, MakesTheFoldersOfItsTargets)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> targets;
+        const char *planted;  // shell commands run in the target folder first
+        const char *bad;      // the member whose CRC-32 is made wrong
+        int status;
+        const char *last_line;
+        const char *listing;  // the target folder afterwards
+    };
+    const Case cases[] = {
+        {"folders made", {"lib/x.so", "share/doc/readme.txt", "share/doc/more/notes.txt", "top.txt", "lib/y.so"}, "",
+         "", 0, "", "d lib\nd share\nd share/doc\nd share/doc/more\nf lib/x.so\nf lib/y.so\nf share/doc/more/notes.txt\n"
+         "f share/doc/readme.txt\nf top.txt\n"},
+        {"a link in a folder's place", {"share/doc/readme.txt"}, "mkdir share && ln -s ../../outside share/doc", "", 1,
+         "could not open file\n", "d share\nl share/doc\n"},
+        {"a file in a folder's place", {"top.txt", "lib/x.so"}, "printf planted > lib", "", 1, "could not open file\n",
+         "f lib\nf top.txt\n"},
+        {"a failed member in new folders", {"lib/a.so", "opt/app/deep/c.bin"}, "", "opt/app/deep/c.bin", 1,
+         "extract failed\n", "d lib\nf lib/a.so\n"},
+        {"a failed member beside an installed one", {"lib/a.so", "lib/b.so"}, "", "lib/b.so", 1, "extract failed\n",
+         "d lib\nf lib/a.so\n"},
+    };
+    const std::string outside = folder_ + "/outside", payload = folder_ + "/tree.zip", judged = folder_ + "/bsdtar";
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RemoveTree(target_);
+        RemoveTree(outside);
+        ASSERT_EQ(mkdir(target_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+        ASSERT_TRUE(Shell("cd " + Quoted(target_) + " && true " + (*c.planted != '\0' ? "&& " : "") + c.planted));
+        WriteTreePayload(payload, c.targets, c.bad);
+        Pack("--payload " + Quoted(payload));
+
+        Outcome outcome = Install();
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        const std::string tail = *c.last_line != '\0' ? c.last_line : "installed " + std::to_string(c.targets.size()) +
+                                                                          " files into " + target_ + "\n";
+        ASSERT_GE(outcome.out.size(), tail.size());
+        EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail) << outcome.out;
+        EXPECT_EQ(TreeListing(target_), c.listing);
+        EXPECT_EQ(FolderNames(outside), std::vector<std::string>{});
+        if (c.status == 0)
+        {
+            // Every file holds the bytes bsdtar takes from the same archive.
+            RemoveTree(judged);
+            ASSERT_TRUE(Shell("mkdir " + Quoted(judged) + " && bsdtar -xf " + Quoted(payload) + " -C " + Quoted(judged) +
+                              " && rm " + Quoted(judged + "/manifest.txt") + " && diff -r " + Quoted(judged) + " " +
+                              Quoted(target_)));
+        }
+    }
+}
+// Run as root, the target folder on the command line leads nowhere another user chose: a link
+// planted in a sticky folder that all can write is followed only when it is root's, and a
+// target folder that another user owns, or that its group or others can write, is refused
+// before anything is put in it.
+TEST_F(InstallerTest, TargetFolderIsNoOtherUsers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting another user's links and folders needs root";
+    struct Case
+    {
+        const char *what;
+        const char *target;      // below the test's folder
+        const char *link;        // shared/app becomes a link to this folder, when given
+        uid_t link_owner;
+        int status;
+        const char *last_line;   // "" when the install succeeds
+    };
+    const Case cases[] = {
+        {"another user's link to a folder of theirs", "shared/app", "theirs", kNobody, 1, "can't open directory\n"},
+        {"another user's link to a folder of root's", "shared/app", "roots", kNobody, 1, "can't open directory\n"},
+        {"root's link to a folder of root's", "shared/app", "roots", 0, 0, ""},
+        {"a folder of another user's", "theirs", nullptr, 0, 1, "target folder is not safe\n"},
+        {"a folder others can write", "open", nullptr, 0, 1, "target folder is not safe\n"},
+        {"a folder its group can write", "group", nullptr, 0, 1, "target folder is not safe\n"},
+    };
+    Pack();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Shell("cd " + Quoted(folder_) + " && rm -rf shared theirs roots open group && mkdir -m 1777 shared"
+                          " && mkdir -m 0755 theirs roots && mkdir -m 0777 open && mkdir -m 0775 group && chown " +
+                          std::to_string(kNobody) + " theirs && chmod 0777 theirs"));
+        if (c.link != nullptr)
+        {
+            std::string link = folder_ + "/shared/app";
+            ASSERT_EQ(symlink((folder_ + "/" + c.link).c_str(), link.c_str()), 0);
+            ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+        }
+        if (std::string(c.target) == "theirs")
+            ASSERT_EQ(chmod((folder_ + "/theirs").c_str(), 0755), 0);
+        Outcome outcome = RunProgram(installer_, {"-ui", folder_ + "/" + c.target}, folder_);
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        const std::string tail = *c.last_line != '\0' ? c.last_line : "installed 5 files into " + folder_ + "/" + c.target + "\n";
+        ASSERT_GE(outcome.out.size(), tail.size());
+        EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail) << outcome.out;
+        for (const char *folder : {"theirs", "open", "group"})
+            EXPECT_EQ(FolderNames(folder_ + "/" + folder), std::vector<std::string>{}) << folder;
+        EXPECT_EQ(FolderNames(folder_ + "/roots").size(), c.status == 0 ? 5u : 0u);
+    }
+}
 } // namespace

@@ -127,6 +127,23 @@ TEST_F(ReplacementFileTest, PiecesHandedToTheDiskStillCommitOrDiscardWhole)
         }
 }
 
+// Many files committed in turn with their folder's sync left to the thread: each is in place
+// as its commit returns, and the wait answers once the thread has synced every folder.
+TEST_F(ReplacementFileTest, CommitsThatSyncTheFolderLaterAreInPlaceAtOnce)
+{
+    for (int i = 0; i < 200; i++)
+    {
+        std::string name = "file" + std::to_string(i);
+        ZVPlatformReplacement *replacement;
+        ASSERT_TRUE(ZVPlatformReplacementCreate(Path(name).c_str(), replacement));
+        ASSERT_TRUE(ZVPlatformReplacementWrite(replacement, name.data(), name.size()));
+        ASSERT_TRUE(ZVPlatformReplacementCommitSyncingFolderLater(replacement, 0644));
+        ASSERT_EQ(Read(name), name);
+    }
+    EXPECT_TRUE(ZVPlatformReplacementWaitForFolders());
+    EXPECT_EQ(Names().size(), 200u);
+}
+
 TEST_F(ReplacementFileTest, PathsThatNameNoFileAreRefused)
 {
     for (const std::string path : {std::string(""), Path(""), Path("."), Path(".."), Path("x/..")})

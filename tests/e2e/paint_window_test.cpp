@@ -3,7 +3,7 @@
 // their default shapes, with and without a built-in brush pattern, and the window is captured.
 // Each capture is judged from the geometry of the stroke (the pixels a 9-pixel round brush or a
 // 15-pixel square eraser sweeps, the cells of a pattern counted from the image's corner), and
-// shown the fault painted in.
+// shown the fault painted in. A drag with the select tool makes that image the selectedImage.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -103,6 +103,10 @@ std::string Script()
            "on keyDown k\n"
            "  if k is \"q\" then quit 0\n"
            "  if k is a number then\n    fresh\n    setUp k\n    log \"set\" && k\n  end if\n"
+           "  if k is \"s\" then\n    fresh\n    choose select tool\n    log \"select\" && the selectedImage\n  end if\n"
+           "  if k is \"l\" then\n    put the selectedImage into t\n"
+           "    if t is not empty then put \"/\" & the number of the selectedImage after t\n"
+           "    log \"selected\" && t\n  end if\n"
            "end keyDown\n"
            "command setUp n\n" + cases + "end setUp\n"
            "command log pText\n"
@@ -178,6 +182,26 @@ TEST_F(PaintWindowTest, TheDefaultShapesAndPatternsPaint)
             ch = ch == ' ' ? '-' : ch;
         EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(Settled(name, check), check, c.faults),
                                                  c.faults.size());
+    }
+}
+
+// A selection narrower than 3 pixels goes when the drag ends, and with it the selected image.
+TEST_F(PaintWindowTest, ADragWithTheSelectToolSelectsTheImage)
+{
+    struct Select
+    {
+        Stroke stroke;
+        const char *logged;
+    };
+    const Select selects[] = {{{40, 40, 120, 100}, "selected image 1/1\n"}, {{40, 40, 41, 41}, "selected \n"}};
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Select &select : selects)
+    {
+        Key("s", "select \n");
+        ASSERT_FALSE(HasFatalFailure());
+        Drag(select.stroke);
+        Key("l", select.logged);
     }
 }
 } // namespace

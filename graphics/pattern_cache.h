@@ -15,7 +15,7 @@ class ZVPatternCache
 {
 public:
     // Finds or builds the pattern of the image id relative to the object and counts one use;
-    // none when the id names no image.
+    // none when the id names neither an image nor a built-in pattern.
     virtual ZVPatternRef Acquire(uint32_t pattern_id, ZVObject *object) = 0;
     // Drops one use of the entry holding the pattern; the entry goes at zero.
     virtual void Drop(ZVPatternRef pattern) = 0;

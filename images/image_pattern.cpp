@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "graphics/drawing_context.h"
 #include "graphics/image_bitmap.h"
+#include "images/builtin_pictures.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_rep.h"
@@ -190,24 +191,34 @@ namespace
 struct Entry
 {
     Entry *next;
-    ZVObject *image;
+    ZVObject *image;  // none for a built-in pattern
+    uint32_t builtin; // the built-in pattern's id, else 0
     ZVImagePattern *pattern;
     uint32_t uses;
 };
+
+bool MakeBuiltinPattern(uint32_t id, ZVImagePattern *&r_pattern)
+{
+    uint32_t pixels[kZVBuiltinPictureSide * kZVBuiltinPictureSide];
+    ZVGfxRaster raster;
+    return ZVBuiltinPatternDraw(id, pixels, raster) && ZVImagePatternCreateWithRaster(raster, 1.0f, 0, r_pattern);
+}
 Entry *s_entries = nullptr;
 } // namespace
 
 ZVPatternRef ZVImagePatternCache::Acquire(uint32_t id, ZVObject *object)
 {
-    ZVImage *image = ZVObjectAsImage(ZVObjectResolveImageById(object, id));
-    if (image == nullptr)
+    // An image of the stacks wins over the built-in pattern of its id.
+    ZVImage *image = object != nullptr ? ZVObjectAsImage(ZVObjectResolveImageById(object, id)) : nullptr;
+    uint32_t builtin = image == nullptr && id >= kZVBuiltinPatternFirst && id <= kZVBuiltinPatternLast ? id : 0;
+    if (image == nullptr && builtin == 0)
         return nullptr;
     Entry *entry = s_entries;
-    while (entry != nullptr && entry->image != image)
+    while (entry != nullptr && (entry->image != image || entry->builtin != builtin))
         entry = entry->next;
     if (entry == nullptr)
     {
-        entry = new (std::nothrow) Entry{nullptr, image, nullptr, 0};
+        entry = new (std::nothrow) Entry{nullptr, image, builtin, nullptr, 0};
         if (entry == nullptr)
             return nullptr;
         // Appended, so that the ring keeps the order of first use.
@@ -216,7 +227,8 @@ ZVPatternRef ZVImagePatternCache::Acquire(uint32_t id, ZVObject *object)
             end = &(*end)->next;
         *end = entry;
     }
-    if (entry->pattern == nullptr && !ZVImageMakePattern(image, entry->pattern))
+    if (entry->pattern == nullptr &&
+        !(image != nullptr ? ZVImageMakePattern(image, entry->pattern) : MakeBuiltinPattern(builtin, entry->pattern)))
     {
         // No pattern, no use: the entry goes again.
         entry->pattern = nullptr;

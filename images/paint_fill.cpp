@@ -9,9 +9,11 @@
 
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
+#include "images/builtin_pictures.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/paint_surface.h"
+#include "images/paint_tools.h"
 #include "objects/object_appearance.h"
 #include "script/utilities.h"
 #include "system/settings.h"
@@ -70,55 +72,61 @@ void ZVImagePaintFreeMask(ZVImagePaintSurface *surface)
 void ZVImagePaintThroughMask(ZVImagePaintSurface *surface, bool clear)
 {
     ZVImageBitmap *bitmap = surface->surface;
-    if (clear && surface->mask.pixels != nullptr)
+    if (surface->mask.pixels == nullptr)
+        return;
+    // What the mask lets through: transparency when clearing, else the brush's paint laid over
+    // the whole surface, so that a pattern keeps its place however the strokes run.
+    ZVImageBitmap *paint = nullptr;
+    if (!clear)
     {
-        // Clearing through the mask: each premultiplied channel keeps 1 - coverage of itself.
-        for (uint32_t y = 0; y < bitmap->height; y++)
+        if (!ZVImageBitmapCreate(bitmap->width, bitmap->height, paint))
+            return;
+        ZVImageBitmapClear(paint);
+        if (!ZVImagePaintFillWithBrush(surface, paint))
         {
-            uint32_t *row = ZVImageBitmapRow(bitmap, y);
-            const uint8_t *mask = MaskRow(surface, y);
-            for (uint32_t x = 0; x < bitmap->width; x++)
-            {
-                uint32_t keep = 255 - mask[x], p = row[x];
-                if (keep == 255)
-                    continue;
-                uint32_t rb = ((p & 0x00FF00FF) * keep + 0x00800080) >> 8 & 0x00FF00FF;
-                uint32_t ag = ((p >> 8 & 0x00FF00FF) * keep + 0x00800080) & 0xFF00FF00;
-                row[x] = keep == 0 ? 0 : (ag | rb);
-            }
+            ZVImageBitmapFree(paint);
+            return;
         }
-        ZVImageBitmapCheckTransparency(bitmap);
-        return;
     }
-    ZVGfxContext *context = nullptr;
-    ZVGfxMask *mask = nullptr;
-    ZVGfxMaskDescription description = {kZVGfxMaskFormat8Bit, 0, 0, int32_t(surface->mask.width),
-                                        int32_t(surface->mask.height), surface->mask.pixels};
-    if (surface->mask.pixels == nullptr ||
-        !ZVGfxContextCreateWithPixels(bitmap->width, bitmap->height, bitmap->stride, bitmap->pixels, true, context))
-        return;
-    if (ZVGfxMaskCreate(description, mask))
+    // Premultiplied channels: the paint by the coverage, over what stays of the pixel.
+    for (uint32_t y = 0; y < bitmap->height; y++)
     {
-        ZVGfxContextSetFillRGBAColor(context, ZVBrushColor.red / 65535.0f, ZVBrushColor.green / 65535.0f,
-                                     ZVBrushColor.blue / 65535.0f, 1);
-        ZVGfxContextFillMask(context, *mask, 0, 0);
-        ZVGfxMaskDestroy(mask);
+        uint32_t *row = ZVImageBitmapRow(bitmap, y);
+        const uint32_t *source = paint != nullptr ? ZVImageBitmapRow(paint, y) : nullptr;
+        const uint8_t *mask = MaskRow(surface, y);
+        for (uint32_t x = 0; x < bitmap->width; x++)
+        {
+            uint32_t cover = mask[x];
+            if (cover == 0)
+                continue;
+            uint32_t keep = 255 - cover, p = row[x], s = source != nullptr ? source[x] : 0, out = 0;
+            for (uint32_t shift = 0; shift < 32; shift += 8)
+                out |= (((s >> shift & 0xFF) * cover + (p >> shift & 0xFF) * keep + 127) / 255) << shift;
+            row[x] = out;
+        }
     }
-    ZVGfxContextRelease(context);
+    ZVImageBitmapFree(paint);
     ZVImageBitmapCheckTransparency(bitmap);
 }
 
 void ZVImagePaintStampStroke(ZVImagePaintSurface *surface, uint32_t tool, bool secondary)
 {
-    ZVImage *shape_image = ZVObjectAsImage(ZVObjectResolveImageById(surface->image, ShapeId(tool)));
+    if (surface->mask.pixels == nullptr)
+        return;
+    // An image of the stacks wins over the built-in shape of its id.
+    uint32_t id = ShapeId(tool);
+    ZVImage *shape_image = ZVObjectAsImage(ZVObjectResolveImageById(surface->image, id));
     ZVGfxImage *shape = shape_image != nullptr ? ZVImageGetDrawableFrame(shape_image) : nullptr;
+    uint32_t builtin[kZVBuiltinPictureSide * kZVBuiltinPictureSide];
     ZVGfxRaster raster;
-    if (shape == nullptr || surface->mask.pixels == nullptr || !ZVGfxImageLockRaster(shape, raster))
+    int32_t hot_x = 0, hot_y = 0;
+    if (shape != nullptr && ZVGfxImageLockRaster(shape, raster))
+        hot_x = shape_image->hot_x, hot_y = shape_image->hot_y;
+    else if (shape_image != nullptr || !ZVBuiltinShapeDraw(id, builtin, raster, hot_x, hot_y))
     {
         ZVGfxImageRelease(shape);
         return;
     }
-    int32_t hot_x = shape_image->hot_x, hot_y = shape_image->hot_y;
     int32_t x0 = surface->ax - surface->origin.x, y0 = surface->ay - surface->origin.y;
     int32_t x1 = surface->px - surface->origin.x, y1 = surface->py - surface->origin.y;
     if (tool == kZVToolSpray)

@@ -1,6 +1,6 @@
 // The coverage tools of the paint surface: the brush, eraser and spray stamp their shape image
 // into the surface's 8-bit mask, the bucket gathers the region under the press into it, and the
-// mask is then painted with the brush colour or cleared through.
+// mask is then painted with the brush pattern or colour, or cleared through.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,5 @@ void ZVImagePaintStampStroke(ZVImagePaintSurface *surface, uint32_t tool, bool s
 // Fills the 4-connected pixels equal to the one under the point (surface coordinates, all 32
 // bits compared) into the mask; the span stack grows as the region needs.
 bool ZVImagePaintScanFill(ZVImagePaintSurface *surface, int32_t x, int32_t y);
-// Paints the mask with the brush colour, or clears through it.
+// Paints the mask with the brush pattern or colour, or clears through it.
 void ZVImagePaintThroughMask(ZVImagePaintSurface *surface, bool clear);

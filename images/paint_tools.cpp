@@ -157,7 +157,7 @@ bool BeginDrawing(ZVImagePaintSurface *surface, Drawing &r_drawing)
                                         r_drawing.context);
 }
 
-void EndDrawing(ZVImagePaintSurface *surface, Drawing &drawing)
+void ReleaseDrawing(Drawing &drawing)
 {
     for (int i = 0; i < 2; i++)
     {
@@ -166,6 +166,11 @@ void EndDrawing(ZVImagePaintSurface *surface, Drawing &drawing)
         ZVPatternCacheRelease(drawing.patterns[i]);
     }
     ZVGfxContextRelease(drawing.context);
+}
+
+void EndDrawing(ZVImagePaintSurface *surface, Drawing &drawing)
+{
+    ReleaseDrawing(drawing);
     ZVImageBitmapCheckTransparency(surface->surface);
 }
 
@@ -690,6 +695,20 @@ void ToolRelease(ZVImagePaintSurface *surface, uint32_t tool)
     }
 }
 } // namespace
+
+bool ZVImagePaintFillWithBrush(ZVImagePaintSurface *surface, ZVImageBitmap *target)
+{
+    Drawing drawing;
+    if (!ZVGfxContextCreateWithPixels(target->width, target->height, target->stride, target->pixels, true,
+                                      drawing.context))
+        return false;
+    SetPaint(surface, drawing, 1, ZVBrushColor, ZVBrushPattern);
+    ZVGfxContextBeginPath(drawing.context);
+    ZVGfxContextAddRectangle(drawing.context, {0, 0, float(target->width), float(target->height)});
+    ZVGfxContextFill(drawing.context);
+    ReleaseDrawing(drawing);
+    return true;
+}
 
 bool ZVImagePaintToolEdits(uint32_t tool)
 {

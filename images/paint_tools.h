@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ZVImagePaintSurface;
+struct ZVImageBitmap;
 
 // Buttons 1 (primary) and 3 (secondary); true when handled.
 bool ZVImagePaintMouseDown(ZVImagePaintSurface *surface, uint16_t button);
@@ -19,3 +20,6 @@ void ZVImagePaintEndDrag(ZVImagePaintSurface *surface);
 
 // Whether the tool code has a paint behaviour, so that a press with it edits an image.
 bool ZVImagePaintToolEdits(uint32_t tool);
+// Fills the whole bitmap (premultiplied, of the surface's size) with the brush pattern, else the
+// brush colour, laid as the surface's own drawing lays it.
+bool ZVImagePaintFillWithBrush(ZVImagePaintSurface *surface, ZVImageBitmap *target);

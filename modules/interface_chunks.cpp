@@ -17,6 +17,8 @@
 #include "objects/selection.h"
 #include "script/chunk.h"
 #include "stacks/control.h"
+#include "images/image_control.h"
+#include "images/paint_editing.h"
 #include "objects/object.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
@@ -60,6 +62,8 @@ ZVObject *FunctionObject(uint32_t function)
     case kZVChunkFunctionSelectedLine:
     case kZVChunkFunctionSelectedText:
         return ZVFocusedField;
+    case kZVChunkFunctionSelectedImage:
+        return ZVImageGetSelectionImage();
     case kZVChunkFunctionFoundChunk:
     case kZVChunkFunctionFoundField:
     case kZVChunkFunctionFoundLine:

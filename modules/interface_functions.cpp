@@ -11,6 +11,8 @@
 #include "display/display.h"
 #include "display/display_gtk.h"
 #include "foundation/foundation.h"
+#include "images/image_control.h"
+#include "images/paint_editing.h"
 #include "objects/object_appearance.h"
 #include "objects/object_names.h"
 #include "objects/object_shapes.h"
@@ -442,8 +444,15 @@ void ZVInterfaceEvalSelectedField(ZVExecContext &ctxt, ZVStringRef &r_text)
         Format(ctxt, r_text, "field %u", unsigned(NumberOf(ctxt, field, kPropertyNumber)));
 }
 
-// No image holds a selection of its own on this build (painting is not built): none is selected.
-void ZVInterfaceEvalSelectedImage(ZVExecContext &, ZVStringRef &r_text) { Empty(r_text); }
+// The image whose paint selection is shown.
+void ZVInterfaceEvalSelectedImage(ZVExecContext &ctxt, ZVStringRef &r_text)
+{
+    ZVImage *image = ZVImageGetSelectionImage();
+    if (image == nullptr)
+        Empty(r_text);
+    else
+        Format(ctxt, r_text, "image %u", unsigned(NumberOf(ctxt, image, kPropertyNumber)));
+}
 
 void ZVInterfaceEvalSelectedObject(ZVExecContext &ctxt, ZVStringRef &r_text)
 {

@@ -18,6 +18,7 @@
 #include "stacks/redraw.h"
 #include "system/mode_hooks.h"
 #include "graphics/image_bitmap.h"
+#include "images/builtin_pictures.h"
 #include "images/image_control.h"
 #include "images/image_cursor.h"
 #include "graphics/pattern_cache.h"
@@ -191,8 +192,7 @@ void PatternGet(uint16_t stored, uint32_t &r_value)
 // The patterns made for the brush and the pen, held in the pattern cache.
 ZVPatternRef s_brush_pattern = nullptr, s_pen_pattern = nullptr;
 
-// The pattern is made from the image of the id before anything changes; 0 is no pattern. A
-// built-in number that no image carries keeps its number without a picture, as objects do.
+// The pattern is made from the image of the id before anything changes; 0 is no pattern.
 void PatternSet(ZVExecContext &ctxt, uint16_t &stored, ZVPatternRef &held, uint32_t value, int32_t error)
 {
     uint32_t id = value + kPatternOffset <= kBuiltinPatternLast ? value + kPatternOffset : value;
@@ -201,10 +201,9 @@ void PatternSet(ZVExecContext &ctxt, uint16_t &stored, ZVPatternRef &held, uint3
     {
         ZVObject *from =
             ctxt.object != nullptr ? ZVObjectFrom(ctxt.object) : static_cast<ZVObject *>(ZVDefaultStack);
-        made = from != nullptr ? ZVThePatternCache.Get().Acquire(id, from) : nullptr;
+        made = ZVThePatternCache.Get().Acquire(id, from);
     }
-    bool builtin = id > kPatternOffset && id <= kBuiltinPatternLast;
-    if (id > 65535 || (made == nullptr && id != kPatternOffset && !builtin))
+    if (id > 65535 || (made == nullptr && id != kPatternOffset))
     {
         ZVExecContextLegacyThrow(ctxt, error);
         return;
@@ -219,11 +218,11 @@ void ToolGet(uint16_t stored, uint32_t &r_value)
     r_value = stored < kPatternOffset && stored > kToolShapeOffset ? stored - kToolShapeOffset : stored;
 }
 
-// The built-in shapes are the engine's own; any other id must name an image.
+// The id must name an image, or one of the shapes the engine carries.
 void ToolSet(ZVExecContext &ctxt, uint16_t &stored, uint32_t value)
 {
     uint32_t id = value < kPatternOffset ? value + kToolShapeOffset : value;
-    if (id >= kPatternOffset && (id > 65535 || ImageById(ctxt, id) == nullptr))
+    if (id > 65535 || (ImageById(ctxt, id) == nullptr && !ZVBuiltinShapeExists(id)))
     {
         ZVExecContextLegacyThrow(ctxt, kExecErrorToolImage);
         return;

@@ -144,7 +144,12 @@ TEST_F(InterfaceGlobalsTest, SettingsKeepTheirLimits)
         {"set the brushpattern to 2000", "error 447"},
         {"set the penpattern to 2000", "error 459"},
         {"set the brushpattern to 7\ntry\nset the brushpattern to 2000\nend try\nput the brushpattern", "7"},
-        {"set the brush to 12\nset the spray to 35\nput the brush & \",\" & the spray", "12,35"},
+        // The engine carries the default tool shapes; any other id must name an image.
+        {"set the brush to 8\nset the eraser to 2\nset the spray to 34\n"
+         "put the brush & \",\" & the eraser & \",\" & the spray",
+         "8,2,34"},
+        {"set the brush to 12", "error 445"},
+        {"set the spray to 35", "error 445"},
         {"set the eraser to 5000", "error 445"},
         {"set the eraser to 5000\nend try\ntry\nput the eraser", "2"},
         // Cursors: built-in numbers, 29 alone falls back to 1, other missing images fail.
@@ -213,7 +218,10 @@ TEST_F(InterfaceGlobalsTest, PatternsAreHeldInThePatternCache)
     EXPECT_EQ(ZVPatternCacheGetEntryCount(), 1u);
     EXPECT_EQ(Run("set the brushpattern to 0\nput the brushpattern"), "0");
     EXPECT_EQ(ZVPatternCacheGetEntryCount(), 1u);
+    // A built-in pattern is an entry of its own, and goes with its last use.
     EXPECT_EQ(Run("set the penpattern to 3\nput the penpattern"), "3");
+    EXPECT_EQ(ZVPatternCacheGetEntryCount(), 1u);
+    EXPECT_EQ(Run("set the penpattern to 0\nput the penpattern"), "0");
     EXPECT_EQ(ZVPatternCacheGetEntryCount(), 0u);
     ZVEngineSetDefaults();
     ZVInterfaceFinalizeGlobals();

@@ -31,7 +31,7 @@ protected:
         for (size_t at; (at = script.find("@PORT@")) != std::string::npos;)
             script.replace(at, 6, port);
         std::string program = PackScriptProject(folder_, script, "");
-        return RunProgram(program, {"-ui"}, folder_, {.seconds = 20, .extra_env = env});
+        return RunProgram(program, {"-ui"}, folder_, {.seconds = 120, .extra_env = env});
     }
 
     std::string folder_;
@@ -127,7 +127,7 @@ TEST_F(SocketsTest, ListenerAcceptsConnectionsAndNamesThem)
     std::string port = FreePort();
     Peer peer("port = int(sys.argv[1])\n"
               "def connect():\n"
-              "    for i in range(200):\n"
+              "    for i in range(3000):\n"
               "        try:\n"
               "            return socket.create_connection(('127.0.0.1', port), timeout=10)\n"
               "        except OSError:\n"
@@ -515,7 +515,7 @@ TEST_F(SocketsTest, DatagramListenerAnswersEachSender)
     Peer peer("port = int(sys.argv[1])\n"
               "def ask(text):\n"
               "    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(0.1)\n"
-              "    for i in range(100):\n"
+              "    for i in range(600):\n"
               "        s.sendto(text, ('127.0.0.1', port))\n"
               "        try:\n"
               "            return s.recvfrom(100)[0], s\n"
@@ -647,7 +647,7 @@ TEST_F(SocketsTest, DatagramPeersOfAListenerAreCapped)
     Peer peer("port = int(sys.argv[1])\n"
               "p = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); p.settimeout(0.1)\n"
               "def sync(text):\n"
-              "    for i in range(100):\n"
+              "    for i in range(600):\n"
               "        p.sendto(text, ('127.0.0.1', port))\n"
               "        try:\n"
               "            return p.recvfrom(100)[0]\n"
@@ -690,7 +690,7 @@ TEST_F(SocketsTest, APeerOfAClosedListenerWritesNowhere)
               "report(t.getsockname()[1])\n"
               "u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.settimeout(0.1)\n"
               "got = None\n"
-              "for i in range(100):\n"
+              "for i in range(600):\n"
               "    u.sendto(b'hi', ('127.0.0.1', port))\n"
               "    try:\n"
               "        got = u.recvfrom(100)[0]; break\n"

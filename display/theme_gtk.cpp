@@ -2,7 +2,9 @@
 // renders it; a style context is made for the chain and the state on every draw, so a change of
 // the GTK theme shows at the next draw. Drawing goes through the drawing context as a theme
 // element, which the screen context paints back through ZVThemeDrawElementToContext at device
-// resolution, rendered offscreen with its alpha rebuilt.
+// resolution, rendered offscreen with its alpha rebuilt. Small renderings are kept by all that
+// decides their pixels, so a card of like controls renders each look once; any change of GTK's
+// settings (its theme among them) drops them.
 #include "display/theme_gtk.h"
 
 #include <gtk/gtk.h>
@@ -233,6 +235,66 @@ struct Paint
     double scale_x, scale_y, offset_x, offset_y;
 };
 
+bool operator==(const Paint &a, const Paint &b)
+{
+    // The hole counts only where there is one.
+    return a.row == b.row && a.state == b.state && a.x == b.x && a.y == b.y && a.width == b.width &&
+           a.height == b.height && a.has_hole == b.has_hole &&
+           (!a.has_hole || (a.hole_x == b.hole_x && a.hole_y == b.hole_y && a.hole_width == b.hole_width &&
+                            a.hole_height == b.hole_height)) &&
+           a.scale_x == b.scale_x && a.scale_y == b.scale_y && a.offset_x == b.offset_x && a.offset_y == b.offset_y;
+}
+
+// The kept renderings, oldest first. Only small ones are kept, and only so many: a face or a
+// frame of a control, not a window-sized pane.
+struct Rendered
+{
+    Paint paint;
+    uint32_t width, height;
+    ZVGfxImage *image;
+};
+constexpr size_t kKeptRenderings = 64;
+constexpr uint32_t kKeptPixels = 256 * 128;
+std::vector<Rendered> s_rendered;
+bool s_watching_settings = false;
+
+void DropRenderings()
+{
+    for (Rendered &kept : s_rendered)
+        ZVGfxImageRelease(kept.image);
+    s_rendered.clear();
+}
+
+void SettingsChanged(GObject *, GParamSpec *, gpointer) { DropRenderings(); }
+
+ZVGfxImage *FindRendering(const Paint &paint, uint32_t width, uint32_t height)
+{
+    for (const Rendered &kept : s_rendered)
+        if (kept.width == width && kept.height == height && kept.paint == paint)
+            return kept.image;
+    return nullptr;
+}
+
+void KeepRendering(const Paint &paint, uint32_t width, uint32_t height, ZVGfxImage *image)
+{
+    if (uint64_t(width) * height > kKeptPixels)
+        return;
+    if (!s_watching_settings)
+    {
+        GtkSettings *settings = gtk_settings_get_default();
+        if (settings == nullptr)
+            return;
+        g_signal_connect(settings, "notify", G_CALLBACK(SettingsChanged), nullptr);
+        s_watching_settings = true;
+    }
+    if (s_rendered.size() >= kKeptRenderings)
+    {
+        ZVGfxImageRelease(s_rendered.front().image);
+        s_rendered.erase(s_rendered.begin());
+    }
+    s_rendered.push_back({paint, width, height, ZVGfxImageRetain(image)});
+}
+
 void PaintElement(cairo_t *cr, void *data)
 {
     const Paint &p = *static_cast<const Paint *>(data);
@@ -333,7 +395,7 @@ public:
             g_object_unref(context);
         return usable;
     }
-    void Unload() override {}
+    void Unload() override { DropRenderings(); }
     int32_t GetKind() override { return 6; }
     uint16_t GetLookAndFeel() override { return kZVLookAndFeelWindows95; }
     int32_t GetMetric(int32_t index) override
@@ -764,6 +826,11 @@ bool ZVThemeDrawElementToContext(ZVGfxContext *context, uint32_t kind, const ZVT
         ZVIntegerRectangleToFloat(shown_float, shown);
         target = ZVGfxRectangleApplyTransform(shown_float, ZVGfxTransformInvert(device));
     }
+    if (ZVGfxImage *kept = FindRendering(paint, width, height))
+    {
+        ZVGfxContextDrawImage(context, kept, target, 2);
+        return true;
+    }
     ZVImageBitmap *bitmap = nullptr;
     if (!ZVRenderOffscreenWithAlpha(width, height, PaintElement, &paint, bitmap))
         return false;
@@ -774,6 +841,7 @@ bool ZVThemeDrawElementToContext(ZVGfxContext *context, uint32_t kind, const ZVT
     if (drawn)
     {
         ZVGfxContextDrawImage(context, image, target, 2);
+        KeepRendering(paint, width, height, image);
         ZVGfxImageRelease(image);
     }
     ZVImageBitmapFree(bitmap);

@@ -997,8 +997,11 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
                               button->font, false, false, false);
         context->Restore();
     }
-    // The focus rectangle, dotted.
-    if (win95 && (button->state & kZVControlStateFocused) != 0 && !Has(button, kZVButtonFlagAutoArm) && !menu_item_look)
+    // The focus rectangle, dotted; a face the theme drew takes the theme's focus ring instead.
+    bool focus = win95 && (button->state & kZVControlStateFocused) != 0 && !Has(button, kZVButtonFlagAutoArm) && !menu_item_look;
+    if (focus && themed && !menu_themed && ZVCurrentTheme->DrawFocusBorder(context, r))
+        focus = false;
+    if (focus)
     {
         static const uint8_t kDots[] = {1, 1};
         context->SetForeground(context->GetBlack());

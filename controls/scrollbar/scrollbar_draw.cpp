@@ -355,7 +355,8 @@ void ZVScrollbar::draw(ZVDrawingContext *context, const ZVRectangle &, bool isol
     bool inactive = ZVScrollbarIsInactive(this);
     bool mac = MacintoshWithoutTheme();
     ZVRectangle bar = ZVScrollbarGetBarRect(this);
-    if (ZVScrollbarIsThemed(this))
+    bool themed = ZVScrollbarIsThemed(this);
+    if (themed)
     {
         ZVCurrentTheme->DrawWidget(context, ZVScrollbarThemeWidget(this), rect);
         if (Has(this, kZVScrollbarFlagShowValue))
@@ -500,7 +501,8 @@ void ZVScrollbar::draw(ZVDrawingContext *context, const ZVRectangle &, bool isol
             }
         }
     }
-    if (Has(this, kZVObjectFlagShowBorder))
+    // The theme's trough is its frame: a bevel of the engine's own round it is no themed look.
+    if (Has(this, kZVObjectFlagShowBorder) && !themed)
     {
         if (mac)
         {

@@ -3,6 +3,7 @@
 // in the repository; a click on a radio of a group moves the group's mark to it; a press on a
 // pulldown opens its menu, and the release over an item picks it and sends "menuPick".
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <sys/stat.h>
@@ -345,6 +346,38 @@ TEST_F(ButtonWindowTest, ThemedButtonsMatchTheirCapture)
     ZVThemeFinalize();
     ZVLookAndFeel = saved_look;
 }
+// A themed push button redrawn after GTK's theme changed shows the new theme's frame, not the
+// look drawn before: the frame along its top is the default theme's light grey, then the high
+// contrast theme's darker line. A button drawn again with no change keeps its look.
+TEST_F(ButtonWindowTest, ThemedButtonsFollowAChangeOfTheme)
+{
+    uint16_t saved_look = ZVLookAndFeel;
+    ZVThemeInitialize();
+    ASSERT_NE(ZVCurrentTheme, nullptr);
+    Add("Push", {10, 10, 90, 26});
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    // The top edge, left of the middle: about 200 bright in the default theme, 125 in the other.
+    const std::string frame = "print(int(luma(load(sys.argv[1])[10, 20:40]).mean()) < 160)\n";
+    GtkSettings *settings = gtk_settings_get_default();
+    g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
+    std::string looks;
+    for (const char *theme : {"Adwaita", "Adwaita", "HighContrast"})
+    {
+        g_object_set(settings, "gtk-theme-name", theme, nullptr);
+        ZVStackDirtyAll(stack);
+        looks += (looks.empty() ? "" : " ") + Judge(CaptureWindow("theme"), frame);
+    }
+    EXPECT_EQ(looks, "False False True");
+    g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVThemeFinalize();
+    ZVLookAndFeel = saved_look;
+}
+
 // A combobox in a real window: a press on its drop button opens the list, a drag onto the second
 // line and a release there (after the quarter second a quick release keeps it open) picks it
 // into the field.

@@ -258,8 +258,8 @@ TEST_F(ControlLooksWindowTest, AShortScrollbarsButtonsPointUpAndDown)
 }
 
 // One card with a control of every look the theme gives: push, rectangle, shadow and roundrect
-// buttons, check boxes and a radio button, a text field, a list, a progress bar, a tab strip,
-// a pulldown and an option menu.
+// buttons, check boxes and a radio button, a text field, a list, a progress bar, a short
+// scrollbar, a tab strip, a pulldown and an option menu.
 const char kCardScript[] =
     "on preOpenStack\n"
     "  set the rect of this stack to 100,100,620,440\n"
@@ -282,6 +282,7 @@ const char kCardScript[] =
     "  set the hilitedLines of field \"List\" to 2\n"
     "  create scrollbar \"Progress\"\n  set the style of it to \"progress\"\n  set the rect of it to 310,90,450,106\n"
     "  set the endValue of it to 100\n  set the thumbPosition of it to 50\n"
+    "  create scrollbar \"Short\"\n  set the rect of it to 460,90,482,122\n"
     "  create button \"Tabs\"\n  set the style of it to \"menu\"\n  set the menumode of it to \"tabbed\"\n"
     "  set the text of it to \"One\" & return & \"Two\" & return & \"Three\"\n  set the menuhistory of it to 2\n"
     "  set the rect of it to 10,180,250,260\n"
@@ -407,6 +408,22 @@ TEST_F(ControlCardWindowTest, FieldsAndListsFollowTheTheme)
         "w = load(painted(shot, out, [('fill', (168, rows[0], 1, len(rows)), (0, 0, 0))]))\n"
         "print(hilite(w))\n";
     ExpectDrawn("fields", body, "True True band | False False | no-band | band caret");
+}
+
+// The progress bar and the short scrollbar have the theme's trough for a frame, with no black
+// bevel of the engine's own along their top or left edge; the judge rejects one painted in.
+TEST_F(ControlCardWindowTest, ThemedBarsHaveNoBevelOfTheirOwn)
+{
+    const std::string body = "def bevel(a, x, y, w, h):\n"
+                             "    rows = [(luma(a[y + i, x + 2:x + w - 2]) < 50).mean() for i in (0, 1)]\n"
+                             "    cols = [(luma(a[y + 2:y + h - 2, x + i]) < 50).mean() for i in (0, 1)]\n"
+                             "    return max(rows) > 0.8 or max(cols) > 0.8\n"
+                             "bars = ((310, 90, 140, 16), (460, 90, 22, 32))\n"
+                             "print(*(bevel(load(shot), *b) for b in bars))\n"
+                             "faults = [s for x, y, w, h in bars for s in (('fill', (x, y + 1, w, 1), (0, 0, 0)), "
+                             "('fill', (x + 1, y, 1, h), (0, 0, 0)))]\n"
+                             "print(*(bevel(load(painted(shot, out, faults)), *b) for b in bars))\n";
+    ExpectDrawn("bars", body, "False False | True True");
 }
 
 // The tab strip's panel is framed, white inside and grey at its edge; a grey panel without

@@ -117,8 +117,12 @@ protected:
     // controls: the heading at the left of its line box (20, 16, 440, 24) and nothing right of
     // it; the body's lines in theirs; the bottom-row buttons (90 × 24 from x 270 or 370 at y 276)
     // framed, each with its label in its middle and none where no button is; the folder field
-    // (20, 88, 440, 24) white, empty or holding the typed text at its left; the progress bar full
-    // and the log a line per member and the summary. A fault is painted in for each check.
+    // (20, 88, 440, 24) white, empty but for its caret or holding the typed text at its left; the
+    // progress bar full and the log a line per member and the summary. Every control follows the
+    // theme: the heading takes no focus (no frame round its line box), the folder field and the
+    // log (20, 88, 440, 176) have the theme's rounded frame (neither black nor square: their
+    // corners show the card), and the bar has no black bevel along its top and left edges. A
+    // fault is painted in for each check.
     void ExpectCardLooks(const std::string &name, const std::vector<int> &buttons, int body_lines)
     {
         std::string geometry = "card, body_lines, buttons = '" + name + "', " + std::to_string(body_lines) + ", [";
@@ -130,6 +134,7 @@ back = at(a, 10, 200)
 cols = inked_cols(a, (20, 16, 440, 24), back, 60)
 want(cols and 20 <= cols[0] <= 30, 'the heading at the left of its line: %s' % cols[:1])
 want(ink(a, (20, 0, 440, 14), back, 60) == 0, 'nothing above the heading')
+want(ink(a, (300, 14, 162, 28), back, 60) == 0, 'nothing right of the heading: no focus frame')
 if body_lines:
     # The folder card's body is one line box high, its field below.
     high = 24 if card.startswith('installer_folder') else 64
@@ -146,22 +151,43 @@ for left in (270, 370):
         lc = inked_cols(a, box, face, 60)
         want(lc and abs((lc[0] + lc[-1] + 1) / 2 - (left + 45)) <= 3, 'the label in the middle of the button at %d' % left)
         want(ink(a, (left, 276, 90, 1), back, 20) > 60, 'the button at %d framed' % left)
+framed = {'installer_folder': 24, 'installer_folder_typed': 24, 'installer_progress': 176}
+if card in framed:
+    x, y, w, h = 20, 88, 440, framed[card]
+    for ex, ey in ((x + w // 2, y), (x + w // 2, y + h - 1), (x, y + h // 2), (x + w - 1, y + h // 2)):
+        edge = at(a, ex, ey)
+        want(not near(edge, back, 20) and luma(np.array(edge)) > 90, 'the field framed, not in black, at %d,%d: %s' % (ex, ey, edge))
+    for cx, cy in ((x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)):
+        want(near(at(a, cx, cy), back, 24), 'the field frame rounded at %d,%d' % (cx, cy))
 if card.startswith('installer_folder'):
     white = (255, 255, 255)
     want(like(a, (22, 90, 436, 20), white, 60) > 0.7, 'the field white')
     tc = inked_cols(a, (22, 90, 436, 20), white, 60)
     if card == 'installer_folder':
-        want(not tc, 'the field empty')
+        # The field has the focus: its caret may show at its left.
+        want(not tc or (tc[0] <= 30 and tc[-1] - tc[0] <= 2), 'the field empty: %s' % (tc[:1] + tc[-1:],))
     else:
         want(tc and tc[0] <= 30 and 40 <= tc[-1] - tc[0] <= 140, 'the typed text at the field left: %s' % (tc[:1] + tc[-1:],))
 if card == 'installer_progress':
     bar = [x for x in range(20, 460) if at(a, x, 66)[2] > 150 and at(a, x, 66)[0] < 120]
     want(len(bar) > 400, 'the bar full: %d' % len(bar))
+    want(dark(a, (20, 56, 440, 3), 50) == 0 and dark(a, (20, 56, 3, 20), 50) == 0, 'no black bevel on the bar')
     rows = inked_rows(a, (22, 90, 436, 172), (255, 255, 255), 60)
     want(len(runs([y in rows for y in range(90, 262)])) >= 6, 'a log line per member and the summary')
 )PY";
+        // The heading's dotted focus frame, 3 pixels inside its line box.
+        const std::string dotted = "for x in range(23, 457, 2):\n    draw.point([(x, 19), (x, 36)], fill='black')\n"
+                                   "for y in range(19, 37, 2):\n    draw.point([(23, y), (456, y)], fill='black')\n";
         std::vector<std::string> faults = {geometry + "move((20, 16, 300, 24), 40, 0, at(array(im), 10, 200))",
-                                           geometry + "fill((374, 280, 82, 16), at(array(im), 376, 282))"};
+                                           geometry + "fill((374, 280, 82, 16), at(array(im), 376, 282))",
+                                           geometry + dotted};
+        if (name == "installer_folder" || name == "installer_folder_typed")
+            faults.push_back(geometry + "draw.rectangle((20, 88, 459, 111), outline='black')");
+        if (name == "installer_progress")
+        {
+            faults.push_back(geometry + "draw.rectangle((20, 88, 459, 263), outline='black')");
+            faults.push_back(geometry + "draw.line((20, 57, 459, 57), fill='black')\ndraw.line((21, 57, 21, 75), fill='black')");
+        }
         if (name == "installer_folder_typed")
             faults.push_back(geometry + "fill((22, 90, 200, 20), 'white')");
         if (name == "installer_folder")

@@ -102,30 +102,46 @@ static int32_t SearchMark(ZVStringRef delimiter)
     return mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z') ? mark : -1;
 }
 
-// Cuts [origin, origin + count) of the text with a break iterator of the engine's locale. The
-// ranges grow in place (a large block is moved by remapping, not copied), so that cutting a text
-// into characters holds the ranges once rather than twice.
+// Appends an item to a block that grows in place (a large block is moved by remapping, not
+// copied), so that what a text is cut into is held once rather than twice; false when it cannot.
+template <typename Item> static bool Append(Item *&x_items, uint32_t &x_used, uint32_t &x_capacity, const Item &item)
+{
+    if (x_used == x_capacity)
+    {
+        uint32_t more = x_capacity < 64 ? 64 : x_capacity > UINT32_MAX / 2 ? UINT32_MAX : x_capacity * 2;
+        Item *grown = nullptr;
+        if (more == x_capacity || !ZVMemoryReallocate(x_items, size_t(more) * sizeof(Item), grown))
+            return false;
+        x_items = grown;
+        x_capacity = more;
+    }
+    x_items[x_used++] = item;
+    return true;
+}
+
+// Gives a grown block back what it holds beyond its items.
+template <typename Item> static void Fit(Item *&x_items, uint32_t used, uint32_t capacity)
+{
+    Item *fitted = nullptr;
+    if (x_items != nullptr && used != 0 && used < capacity &&
+        ZVMemoryReallocate(x_items, size_t(used) * sizeof(Item), fitted))
+        x_items = fitted;
+}
+
+// Cuts [origin, origin + count) of the text with a break iterator of the engine's locale: into
+// ranges for sentences and true words, and for characters into boundaries (contiguous, so that
+// each costs one offset).
 static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t count)
 {
     ZVStringRef range_text;
-    if (!ZVStringCopySubstring(it.text, origin, count, range_text))
+    if (origin == 0 && count == ZVStringGetLength(it.text))
+        range_text = ZVValueRetain(it.text);
+    else if (!ZVStringCopySubstring(it.text, origin, count, range_text))
         return false;
     ZVTextChunkRange *ranges = nullptr;
+    uint32_t *boundaries = nullptr;
     uint32_t used = 0, capacity = 0;
     bool held = true;
-    auto add = [&](int32_t start, int32_t length) {
-        if (used == capacity)
-        {
-            uint32_t more = capacity < 64 ? 64 : capacity > UINT32_MAX / 2 ? UINT32_MAX : capacity * 2;
-            ZVTextChunkRange *grown = nullptr;
-            if (more == capacity || !ZVMemoryReallocate(ranges, size_t(more) * sizeof(ZVTextChunkRange), grown))
-                return held = false;
-            ranges = grown;
-            capacity = more;
-        }
-        ranges[used++] = {start, length};
-        return true;
-    };
     ZVBreakIteratorRef breaker;
     ZVBreakIteratorType kind = it.chunk_type == kZVChunkTypeSentence   ? kZVBreakIteratorTypeSentence
                                : it.chunk_type == kZVChunkTypeTrueWord ? kZVBreakIteratorTypeWord
@@ -137,38 +153,45 @@ static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t 
         if (ok && it.chunk_type == kZVChunkTypeTrueWord)
         {
             ZVRange range = ZVRangeMake(0, 0);
-            while (ZVBreakIteratorNextWordRange(range_text, breaker, range) &&
-                   add(int32_t(origin + range.offset), int32_t(range.length)))
+            while (held && ZVBreakIteratorNextWordRange(range_text, breaker, range))
+                held = Append(ranges, used, capacity,
+                              ZVTextChunkRange{int32_t(origin + range.offset), int32_t(range.length)});
+        }
+        else if (ok && it.chunk_type == kZVChunkTypeSentence)
+        {
+            int32_t previous = 0;
+            for (int32_t boundary = ZVBreakIteratorNext(breaker);
+                 held && boundary > previous && boundary <= int32_t(count); boundary = ZVBreakIteratorNext(breaker))
             {
+                held = Append(ranges, used, capacity, ZVTextChunkRange{int32_t(origin) + previous, boundary - previous});
+                previous = boundary;
             }
         }
         else if (ok)
         {
+            held = Append(boundaries, used, capacity, origin);
             int32_t previous = 0;
-            for (int32_t boundary = ZVBreakIteratorNext(breaker); boundary > previous && boundary <= int32_t(count) &&
-                                                                  add(int32_t(origin) + previous, boundary - previous);
-                 boundary = ZVBreakIteratorNext(breaker))
+            for (int32_t boundary = ZVBreakIteratorNext(breaker);
+                 held && boundary > previous && boundary <= int32_t(count); boundary = ZVBreakIteratorNext(breaker))
+            {
+                held = Append(boundaries, used, capacity, origin + uint32_t(boundary));
                 previous = boundary;
+            }
         }
         ZVBreakIteratorRelease(breaker);
     }
     ZVValueRelease(range_text);
-    ok = ok && held;
-    if (ok && used != 0 && used < capacity)
-    {
-        ZVTextChunkRange *fitted = nullptr;
-        if (ZVMemoryReallocate(ranges, size_t(used) * sizeof(ZVTextChunkRange), fitted))
-            ranges = fitted;
-    }
-    if (!ok || used == 0)
+    if (!ok || !held)
     {
         ZVMemoryDeallocate(ranges);
-        ranges = nullptr;
-    }
-    if (!ok)
+        ZVMemoryDeallocate(boundaries);
         return false;
+    }
+    Fit(ranges, used, capacity);
+    Fit(boundaries, used, capacity);
     it.ranges = ranges;
-    it.range_count = used;
+    it.boundaries = boundaries;
+    it.range_count = boundaries != nullptr ? used - 1 : used;
     return true;
 }
 
@@ -235,6 +258,7 @@ void ZVTextChunkIteratorDestruct(ZVTextChunkIterator &it)
     ZVValueRelease(it.delimiter);
     delete it.scanner;
     ZVMemoryDeallocate(it.ranges);
+    ZVMemoryDeallocate(it.boundaries);
     it = ZVTextChunkIterator();
 }
 
@@ -247,8 +271,16 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     case kZVChunkTypeChar:
         if (it.range_index >= it.range_count)
             return false;
-        it.start = it.ranges[it.range_index].start;
-        it.length = it.ranges[it.range_index].length;
+        if (it.boundaries != nullptr)
+        {
+            it.start = int32_t(it.boundaries[it.range_index]);
+            it.length = int32_t(it.boundaries[it.range_index + 1] - it.boundaries[it.range_index]);
+        }
+        else
+        {
+            it.start = it.ranges[it.range_index].start;
+            it.length = it.ranges[it.range_index].length;
+        }
         it.range_index++;
         it.first = 0;
         it.last = it.range_index == it.range_count ? 1 : 0;

@@ -83,8 +83,9 @@ struct ZVTextChunkIterator
     uint8_t last;             // the current chunk is the last; no delimiter follows it
     uint32_t end;             // where iteration stops
     uint8_t first;            // nothing yielded yet
-    ZVTextChunkRange *ranges; // precomputed (sentences, true words, characters of complex text)
-    uint32_t range_count;
+    ZVTextChunkRange *ranges; // precomputed (sentences, true words)
+    uint32_t *boundaries;     // characters of complex text: where each begins, then the end
+    uint32_t range_count;     // of either
     uint32_t range_index;
     uint32_t delimiter_length; // of the delimiter that ended the current chunk
     uint32_t origin;           // where the iterated range begins (token offsets are relative to it)

@@ -159,11 +159,14 @@ void ArrayDecode(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_resul
     ZVValueRelease(value);
 }
 
-// In characters, as the number of chars counts them.
+// In characters, as the number of chars counts them; native text has one unit each.
 void Length(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
     uint32_t count = 0;
-    ZVStringsEvalLength(ctxt, operand.stringref_value, count);
+    if (ZVStringIsNative(operand.stringref_value))
+        count = ZVStringGetLength(operand.stringref_value);
+    else
+        ZVStringsEvalLength(ctxt, operand.stringref_value, count);
     r_result.int_value = int32_t(count);
 }
 

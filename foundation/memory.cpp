@@ -73,6 +73,7 @@ struct SmallBlock
 struct ClassCache
 {
     SmallBlock *free;
+    SmallBlock *last; // the last block of the free list, while it has one
     char *next;
     char *end;
 };
@@ -105,6 +106,7 @@ struct Region
     char *committed[kSmallClassCount] = {};
     // Blocks left by threads that ended, and the unused rest of their batches.
     SmallBlock *orphans[kSmallClassCount] = {};
+    SmallBlock *orphan_lasts[kSmallClassCount] = {};
     SpareRange *spares[kSmallClassCount] = {};
 };
 
@@ -127,8 +129,10 @@ inline bool IsSmall(void *block, uint32_t &r_class)
     return true;
 }
 
-// A thread's free lists go to the orphans when it ends, and the unused rest of each batch to the
-// spares whole: written at its first block only, so pages the thread never reached stay untouched.
+// A thread's free lists go to the orphans when it ends, each joined at its last block rather than
+// walked (a list may hold millions of blocks freed at the end of a run), and the unused rest of
+// each batch to the spares whole: written at its first block only, so pages the thread never
+// reached stay untouched.
 struct ThreadCacheOwner
 {
     ~ThreadCacheOwner()
@@ -146,12 +150,13 @@ struct ThreadCacheOwner
                 range->end = cache.end;
                 region.spares[c] = range;
             }
-            while (cache.free != nullptr)
+            if (cache.free != nullptr)
             {
-                SmallBlock *block = cache.free;
-                cache.free = block->next;
-                block->next = region.orphans[c];
-                region.orphans[c] = block;
+                cache.last->next = region.orphans[c];
+                if (region.orphans[c] == nullptr)
+                    region.orphan_lasts[c] = cache.last;
+                region.orphans[c] = cache.free;
+                cache.free = cache.last = nullptr;
             }
             cache.next = cache.end = nullptr;
         }
@@ -189,7 +194,8 @@ bool Refill(uint32_t c)
     if (region.orphans[c] != nullptr)
     {
         cache.free = region.orphans[c];
-        region.orphans[c] = nullptr;
+        cache.last = region.orphan_lasts[c];
+        region.orphans[c] = region.orphan_lasts[c] = nullptr;
         return true;
     }
     if (region.spares[c] != nullptr)
@@ -244,6 +250,8 @@ inline void SmallRelease(void *block, uint32_t c)
 {
     SmallBlock *small = static_cast<SmallBlock *>(block);
     ClassCache &cache = t_cache.classes[c];
+    if (cache.free == nullptr)
+        cache.last = small;
     small->next = cache.free;
     cache.free = small;
 }

@@ -8,6 +8,7 @@
 #include "foundation/string_private.h"
 
 #include <cstring>
+#include <unicode/uchar.h>
 
 #include "foundation/bidi.h"
 #include "foundation/locale.h"
@@ -880,6 +881,25 @@ bool ZVStringConvertStorageToNative(ZVStringRef string)
     return true;
 }
 
+// Whether the character may join the one before or after it in a grapheme cluster (the break
+// classes Extend, ZWJ, SpacingMark, Prepend, L, V and T), or has a non-zero combining class.
+static bool JoinsCluster(codepoint_t c)
+{
+    switch (ZVUnicodeGetIntProperty(c, kZVUnicodePropertyGraphemeClusterBreak))
+    {
+    case U_GCB_EXTEND:
+    case U_GCB_ZWJ:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_PREPEND:
+    case U_GCB_L:
+    case U_GCB_V:
+    case U_GCB_T:
+        return true;
+    default:
+        return ZVUnicodeGetIntProperty(c, kZVUnicodePropertyCanonicalCombiningClass) != 0;
+    }
+}
+
 void ZVStringCheckFacts(ZVStringRef string)
 {
     ZVStringRef text = ZVStringResolve(string);
@@ -899,8 +919,10 @@ void ZVStringCheckFacts(ZVStringRef string)
             c = ZVUnicodeSurrogatesToCodepoint(units[i], units[i + 1]);
             i++;
         }
-        // Native-range characters below U+0300 have class 0; skip asking for them.
-        if (c >= 0x300 && ZVUnicodeGetIntProperty(c, kZVUnicodePropertyCanonicalCombiningClass) != 0)
+        // Characters count as code units only where no two units make one grapheme cluster:
+        // besides marks of a non-zero class, joiners, spacing marks, prepended signs, conjoining
+        // jamo and CR LF clear the fact. Native-range characters below U+0300 join nothing.
+        if (c >= 0x300 ? JoinsCluster(c) : c == 13 && i + 1 < length && units[i + 1] == 10)
             combined = true;
     }
     if (!pair)

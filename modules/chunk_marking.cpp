@@ -157,21 +157,7 @@ void ZVChunkSkipWord(ZVExecContext &ctxt, ZVStringRef text, bool move_past_space
     uint32_t length = ZVStringGetLength(text);
     uint32_t p = x_position;
     if (p < length && ZVStringGetCharAtIndex(text, p) == '"')
-    {
-        uint32_t quote = length, line = length;
-        ZVStringFirstIndexOfChar(text, '"', p + 1, kZVStringOptionCompareExact, quote);
-        uint32_t found;
-        uint32_t delimiter_length = ZVStringGetLength(ctxt.line_delimiter);
-        if (delimiter_length > 0 &&
-            ZVStringFirstIndexOf(text, ctxt.line_delimiter, p + 1, kZVStringOptionCompareExact, found))
-            line = found;
-        if (quote < line)
-            p = quote + 1;
-        else if (line < quote)
-            p = line + delimiter_length;
-        else
-            p = length;
-    }
+        p = ZVTextQuotedWordEnd(text, ctxt.line_delimiter, p, length);
     else
         while (p < length && !ZVUnicodeIsWhitespace(ZVStringGetCharAtIndex(text, p)))
             p++;

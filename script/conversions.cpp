@@ -114,6 +114,31 @@ static bool ShortDecimalOf(ZVStringRef text, double &r_double)
     return true;
 }
 
+// The reading of each native character alone, made once: the characters of a text walked one
+// by one are compared as numbers first, and most of them read as none.
+static bool OneCharToDouble(char_t c, double &r_double)
+{
+    struct Readings
+    {
+        bool number[256];
+        double value[256];
+        Readings()
+        {
+            for (uint32_t k = 0; k < 256; k++)
+            {
+                char_t one = char_t(k);
+                ZVStringRef text = nullptr;
+                value[k] = 0;
+                number[k] = ZVStringCreateWithNativeChars(&one, 1, text) && ZVStringToReal(text, value[k], false);
+                ZVValueRelease(text);
+            }
+        }
+    };
+    static const Readings readings;
+    r_double = readings.value[c];
+    return readings.number[c];
+}
+
 // The double of a text: its cached number, or the scanner's reading of the whole text. Only
 // the parsed double is cached, and only when convertOctals is off, so that the same text reads
 // the same wherever the cache is used.
@@ -126,6 +151,9 @@ static bool TextToDouble(ZVExecContext &ctxt, ZVStringRef text, double &r_double
     }
     if (ZVStringGetCachedNumber(text, r_double))
         return true;
+    const char_t *chars = ZVStringGetLength(text) == 1 ? ZVStringGetNativeCharPointer(text) : nullptr;
+    if (chars != nullptr)
+        return OneCharToDouble(chars[0], r_double);
     bool octal = ctxt.convert_octals == 1;
     double x;
     if (!ShortDecimalOf(text, x) && !ZVStringToReal(text, x, octal))

@@ -40,10 +40,30 @@ static const bool *NativeWordSpaceTable()
     return table.space;
 }
 
-// The next word from x_i on, below end: false when only word spaces are left, else its start,
-// with x_i just after it. A word that begins with a double quote runs to the closing quote.
-template <typename Unit, typename IsSpace>
-static inline bool ScanWord(Unit unit, IsSpace is_space, uint32_t end, uint32_t &x_i, uint32_t &r_start)
+uint32_t ZVTextQuotedWordEnd(ZVStringRef text, ZVStringRef line_delimiter, uint32_t quote, uint32_t end)
+{
+    uint32_t closing = end;
+    if (quote + 1 < end &&
+        !ZVStringFirstIndexOfCharInRange(text, '"', quote + 1, end - quote - 1, kZVStringOptionCompareExact, closing))
+        closing = end;
+    // Only a line delimiter that begins before the closing quote ends the word; the search stops
+    // there, so that a walk over many quoted words stays linear.
+    uint32_t delimiter_length = ZVStringGetLength(line_delimiter);
+    uint32_t limit = closing + delimiter_length - 1 < end ? closing + delimiter_length - 1 : end;
+    ZVRange line;
+    if (delimiter_length != 0 && quote + 1 < limit &&
+        ZVStringFind(text, quote + 1, limit - quote - 1, line_delimiter, kZVStringOptionCompareExact, line) &&
+        line.offset < closing)
+        return line.offset + line.length;
+    return closing < end ? closing + 1 : end;
+}
+
+// The next word from x_i on, below end: false when only word spaces are left, else its start and
+// its end less the word spaces a quoted word took in with its line delimiter, with x_i just after
+// it. A word that begins with a double quote ends where quoted_end puts it.
+template <typename Unit, typename IsSpace, typename QuotedEnd>
+static inline bool ScanWord(Unit unit, IsSpace is_space, QuotedEnd quoted_end, uint32_t end, uint32_t &x_i,
+                            uint32_t &r_start, uint32_t &r_finish)
 {
     uint32_t i = x_i;
     while (i < end && is_space(unit(i)))
@@ -56,14 +76,18 @@ static inline bool ScanWord(Unit unit, IsSpace is_space, uint32_t end, uint32_t 
     r_start = i;
     if (unit(i) == '"')
     {
-        i++;
-        while (i < end && unit(i) != '"')
-            i++;
-        if (i < end)
-            i++;
+        i = quoted_end(i);
+        uint32_t finish = i;
+        while (finish > r_start + 1 && is_space(unit(finish - 1)))
+            finish--;
+        r_finish = finish;
     }
-    while (i < end && !is_space(unit(i)))
-        i++;
+    else
+    {
+        while (i < end && !is_space(unit(i)))
+            i++;
+        r_finish = i;
+    }
     x_i = i;
     return true;
 }
@@ -78,13 +102,46 @@ static int32_t SearchMark(ZVStringRef delimiter)
     return mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z') ? mark : -1;
 }
 
-// Cuts [origin, origin + count) of the text with a break iterator of the engine's locale.
+// Appends an item to a block that grows in place (a large block is moved by remapping, not
+// copied), so that what a text is cut into is held once rather than twice; false when it cannot.
+template <typename Item> static bool Append(Item *&x_items, uint32_t &x_used, uint32_t &x_capacity, const Item &item)
+{
+    if (x_used == x_capacity)
+    {
+        uint32_t more = x_capacity < 64 ? 64 : x_capacity > UINT32_MAX / 2 ? UINT32_MAX : x_capacity * 2;
+        Item *grown = nullptr;
+        if (more == x_capacity || !ZVMemoryReallocate(x_items, size_t(more) * sizeof(Item), grown))
+            return false;
+        x_items = grown;
+        x_capacity = more;
+    }
+    x_items[x_used++] = item;
+    return true;
+}
+
+// Gives a grown block back what it holds beyond its items.
+template <typename Item> static void Fit(Item *&x_items, uint32_t used, uint32_t capacity)
+{
+    Item *fitted = nullptr;
+    if (x_items != nullptr && used != 0 && used < capacity &&
+        ZVMemoryReallocate(x_items, size_t(used) * sizeof(Item), fitted))
+        x_items = fitted;
+}
+
+// Cuts [origin, origin + count) of the text with a break iterator of the engine's locale: into
+// ranges for sentences and true words, and for characters into boundaries (contiguous, so that
+// each costs one offset).
 static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t count)
 {
     ZVStringRef range_text;
-    if (!ZVStringCopySubstring(it.text, origin, count, range_text))
+    if (origin == 0 && count == ZVStringGetLength(it.text))
+        range_text = ZVValueRetain(it.text);
+    else if (!ZVStringCopySubstring(it.text, origin, count, range_text))
         return false;
-    std::vector<ZVTextChunkRange> ranges;
+    ZVTextChunkRange *ranges = nullptr;
+    uint32_t *boundaries = nullptr;
+    uint32_t used = 0, capacity = 0;
+    bool held = true;
     ZVBreakIteratorRef breaker;
     ZVBreakIteratorType kind = it.chunk_type == kZVChunkTypeSentence   ? kZVBreakIteratorTypeSentence
                                : it.chunk_type == kZVChunkTypeTrueWord ? kZVBreakIteratorTypeWord
@@ -96,32 +153,45 @@ static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t 
         if (ok && it.chunk_type == kZVChunkTypeTrueWord)
         {
             ZVRange range = ZVRangeMake(0, 0);
-            while (ZVBreakIteratorNextWordRange(range_text, breaker, range))
-                ranges.push_back({int32_t(origin + range.offset), int32_t(range.length)});
+            while (held && ZVBreakIteratorNextWordRange(range_text, breaker, range))
+                held = Append(ranges, used, capacity,
+                              ZVTextChunkRange{int32_t(origin + range.offset), int32_t(range.length)});
+        }
+        else if (ok && it.chunk_type == kZVChunkTypeSentence)
+        {
+            int32_t previous = 0;
+            for (int32_t boundary = ZVBreakIteratorNext(breaker);
+                 held && boundary > previous && boundary <= int32_t(count); boundary = ZVBreakIteratorNext(breaker))
+            {
+                held = Append(ranges, used, capacity, ZVTextChunkRange{int32_t(origin) + previous, boundary - previous});
+                previous = boundary;
+            }
         }
         else if (ok)
         {
+            held = Append(boundaries, used, capacity, origin);
             int32_t previous = 0;
-            for (int32_t boundary = ZVBreakIteratorNext(breaker); boundary > previous && boundary <= int32_t(count);
-                 boundary = ZVBreakIteratorNext(breaker))
+            for (int32_t boundary = ZVBreakIteratorNext(breaker);
+                 held && boundary > previous && boundary <= int32_t(count); boundary = ZVBreakIteratorNext(breaker))
             {
-                ranges.push_back({int32_t(origin) + previous, boundary - previous});
+                held = Append(boundaries, used, capacity, origin + uint32_t(boundary));
                 previous = boundary;
             }
         }
         ZVBreakIteratorRelease(breaker);
     }
     ZVValueRelease(range_text);
-    if (!ok)
-        return false;
-    if (!ranges.empty())
+    if (!ok || !held)
     {
-        if (!ZVMemoryAllocate(ranges.size() * sizeof(ZVTextChunkRange), it.ranges))
-            return false;
-        for (size_t i = 0; i < ranges.size(); i++)
-            it.ranges[i] = ranges[i];
+        ZVMemoryDeallocate(ranges);
+        ZVMemoryDeallocate(boundaries);
+        return false;
     }
-    it.range_count = uint32_t(ranges.size());
+    Fit(ranges, used, capacity);
+    Fit(boundaries, used, capacity);
+    it.ranges = ranges;
+    it.boundaries = boundaries;
+    it.range_count = boundaries != nullptr ? used - 1 : used;
     return true;
 }
 
@@ -188,6 +258,7 @@ void ZVTextChunkIteratorDestruct(ZVTextChunkIterator &it)
     ZVValueRelease(it.delimiter);
     delete it.scanner;
     ZVMemoryDeallocate(it.ranges);
+    ZVMemoryDeallocate(it.boundaries);
     it = ZVTextChunkIterator();
 }
 
@@ -200,8 +271,16 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     case kZVChunkTypeChar:
         if (it.range_index >= it.range_count)
             return false;
-        it.start = it.ranges[it.range_index].start;
-        it.length = it.ranges[it.range_index].length;
+        if (it.boundaries != nullptr)
+        {
+            it.start = int32_t(it.boundaries[it.range_index]);
+            it.length = int32_t(it.boundaries[it.range_index + 1] - it.boundaries[it.range_index]);
+        }
+        else
+        {
+            it.start = it.ranges[it.range_index].start;
+            it.length = it.ranges[it.range_index].length;
+        }
         it.range_index++;
         it.first = 0;
         it.last = it.range_index == it.range_count ? 1 : 0;
@@ -271,12 +350,14 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     }
     case kZVChunkTypeWord: {
         // Native text is read in place; other text unit by unit.
+        ZVStringRef line_delimiter = ctxt.line_delimiter;
+        auto quoted_end = [&](uint32_t quote) { return ZVTextQuotedWordEnd(it.text, line_delimiter, quote, it.end); };
         auto scan = [&](auto unit, auto is_space) {
-            uint32_t i = next, start;
-            if (!ScanWord(unit, is_space, it.end, i, start))
+            uint32_t i = next, start, finish;
+            if (!ScanWord(unit, is_space, quoted_end, it.end, i, start, finish))
                 return false;
             it.start = int32_t(start);
-            it.length = int32_t(i - start);
+            it.length = int32_t(finish - start);
             uint32_t rest = i;
             while (rest < it.end && is_space(unit(rest)))
                 rest++;
@@ -612,11 +693,52 @@ inline uint8_t CaseAndForm(const ZVExecContext &ctxt)
     return uint8_t((ctxt.case_sensitive == 1 ? 1 : 0) | (ctxt.form_sensitive == 1 ? 2 : 0));
 }
 
+// Where the characters (grapheme clusters) of one text begin, with its length last, cut once by
+// the break iterator, so that "char i of t" over text that is not one unit a character is found
+// by index rather than by cutting the whole text again. The text is watched, not held.
+struct CharBoundaries
+{
+    ZVStringRef text = nullptr;
+    std::vector<uint32_t> starts;
+};
+CharBoundaries s_char_boundaries;
+
+// The one routine that both caches watch their texts with: a string has only one.
 void ForgetChunkPositions(ZVStringRef text)
 {
     for (ChunkPosition &p : s_positions)
         if (p.text == text)
             p.text = nullptr;
+    if (s_char_boundaries.text == text)
+        s_char_boundaries.text = nullptr;
+}
+
+// The boundaries of the immutable text; none when it cannot be cut.
+const std::vector<uint32_t> *FindCharBoundaries(ZVStringRef text)
+{
+    if (s_char_boundaries.text == text)
+        return &s_char_boundaries.starts;
+    std::vector<uint32_t> &starts = s_char_boundaries.starts;
+    s_char_boundaries.text = nullptr;
+    starts.clear();
+    ZVBreakIteratorRef breaker;
+    if (!ZVLocaleGetBreakIterator(ZVDefaultLocale, kZVBreakIteratorTypeCharacter, breaker))
+        return nullptr;
+    bool ok = ZVBreakIteratorSetText(breaker, text);
+    int32_t length = int32_t(ZVStringGetLength(text)), previous = 0;
+    starts.push_back(0);
+    for (int32_t boundary = ok ? ZVBreakIteratorNext(breaker) : -1; boundary > previous && boundary <= length;
+         boundary = ZVBreakIteratorNext(breaker))
+    {
+        starts.push_back(uint32_t(boundary));
+        previous = boundary;
+    }
+    ZVBreakIteratorRelease(breaker);
+    if (!ok || previous != length)
+        return nullptr;
+    ZVStringWatch(text, ForgetChunkPositions);
+    s_char_boundaries.text = text;
+    return &starts;
 }
 
 ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
@@ -830,21 +952,22 @@ static bool IsOneUnitEach(ZVChunkType type, ZVStringRef text)
 // the start of word first to the end of word last, or of the final word when there are fewer;
 // false when there are fewer than first. The scan starts with word number next (1, or the one
 // after a word that ends at from: the scan from there cuts as it would have).
-static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, uint32_t next, uint32_t first,
-                            uint32_t last, uint32_t &r_start, uint32_t &r_finish)
+static bool FindNativeWords(ZVStringRef text, ZVStringRef line_delimiter, uint32_t from, uint32_t to,
+                            uint32_t next, uint32_t first, uint32_t last, uint32_t &r_start, uint32_t &r_finish)
 {
+    const char_t *native = ZVStringGetNativeCharPointer(text);
     const bool *spaces = NativeWordSpaceTable();
     auto unit = [native](uint32_t k) { return native[k]; };
     auto is_space = [spaces](char_t c) { return spaces[c]; };
+    auto quoted_end = [&](uint32_t quote) { return ZVTextQuotedWordEnd(text, line_delimiter, quote, to); };
     uint32_t i = from;
     for (uint32_t n = next; n <= last; n++)
     {
         uint32_t start;
-        if (!ScanWord(unit, is_space, to, i, start))
+        if (!ScanWord(unit, is_space, quoted_end, to, i, start, r_finish))
             return n > first;
         if (n == first)
             r_start = start;
-        r_finish = i;
     }
     return true;
 }
@@ -927,7 +1050,8 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
             from = position->field.start + position->field.length;
             next = position->index + 2;
         }
-        if (FindNativeWords(native, from, uint32_t(x_mark.finish), next, uint32_t(first), uint32_t(last), start, finish))
+        if (FindNativeWords(subject, ctxt.line_delimiter, from, uint32_t(x_mark.finish), next, uint32_t(first),
+                            uint32_t(last), start, finish))
         {
             // Kept only after a scan of several words, so that a few words of each line ("word 3
             // of line i") cost no entry; a walk that resumed moves its entry on.
@@ -943,11 +1067,20 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         return true;
     }
     // Chunks of one code unit each: positions are offsets, so that a position from the end
-    // ("the last char", "char -9 to -2") needs no walk. Bounds as the fields below give them;
-    // these types take in no neighbour on deletion and make no missing chunk on a store.
-    if (IsOneUnitEach(type, subject))
+    // ("the last char", "char -9 to -2") needs no walk; the characters of a whole immutable text
+    // are found by the boundaries kept for it. Bounds as the fields below give them; these types
+    // take in no neighbour on deletion and make no missing chunk on a store.
+    const std::vector<uint32_t> *boundaries = nullptr;
+    bool one_unit_each = IsOneUnitEach(type, subject);
+    if (!one_unit_each && type == kZVChunkTypeChar && x_mark.start == 0 &&
+        uint32_t(x_mark.finish) == ZVStringGetLength(subject) && !ZVStringIsMutable(subject))
+        boundaries = FindCharBoundaries(subject);
+    if (one_unit_each || boundaries != nullptr)
     {
-        int64_t count = int64_t(x_mark.finish) - x_mark.start;
+        auto offset = [&](int64_t k) {
+            return boundaries != nullptr ? int32_t((*boundaries)[size_t(k)]) : x_mark.start + int32_t(k);
+        };
+        int64_t count = boundaries != nullptr ? int64_t(boundaries->size()) - 1 : int64_t(x_mark.finish) - x_mark.start;
         int64_t f = first < 0 ? int64_t(first) + count + 1 : first;
         int64_t l = last < 0 ? int64_t(last) + count + 1 : last;
         if (l < 1)
@@ -967,8 +1100,9 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
             l = f - 1;
         else if (l > count)
             l = count;
-        x_mark.finish = x_mark.start + int32_t(l);
-        x_mark.start += int32_t(f - 1);
+        int32_t start = offset(f - 1);
+        x_mark.finish = offset(l);
+        x_mark.start = start;
         return true;
     }
     // One list serves every marking on the thread (none runs inside another), so that a look-up
@@ -1057,6 +1191,23 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         x_mark.start = x_mark.finish = int32_t(start);
         return true;
     }
+    // Paragraphs are counted by line feeds, but a paragraph separator ends one too.
+    bool separated = false;
+    if (type == kZVChunkTypeParagraph && !ZVStringIsNative(reinterpret_cast<ZVStringRef>(x_mark.value)))
+    {
+        ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
+        uint32_t end = uint32_t(x_mark.finish), p = start;
+        for (int64_t n = l - f + 1; n > 0; n--)
+        {
+            while (p < end && ZVStringGetCharAtIndex(text, p) != '\n' && ZVStringGetCharAtIndex(text, p) != 0x2029)
+                p++;
+            finish = p;
+            if (p == end)
+                break;
+            p++;
+        }
+        separated = finish < end;
+    }
 
     if (remove && !finer)
     {
@@ -1064,7 +1215,9 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         if (IsDelimitedType(type))
         {
             // Take the following delimiter, or, for the last chunk, the one before it.
-            if (tail.delimiter != 0 && l < total)
+            if (separated)
+                finish += 1;
+            else if (tail.delimiter != 0 && l < total)
                 finish += tail.delimiter;
             else if (f > 1)
                 start -= fields[size_t(f - 2)].delimiter;

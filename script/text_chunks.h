@@ -83,8 +83,9 @@ struct ZVTextChunkIterator
     uint8_t last;             // the current chunk is the last; no delimiter follows it
     uint32_t end;             // where iteration stops
     uint8_t first;            // nothing yielded yet
-    ZVTextChunkRange *ranges; // precomputed (sentences, true words, characters of complex text)
-    uint32_t range_count;
+    ZVTextChunkRange *ranges; // precomputed (sentences, true words)
+    uint32_t *boundaries;     // characters of complex text: where each begins, then the end
+    uint32_t range_count;     // of either
     uint32_t range_index;
     uint32_t delimiter_length; // of the delimiter that ended the current chunk
     uint32_t origin;           // where the iterated range begins (token offsets are relative to it)
@@ -212,5 +213,9 @@ bool ZVTextMarkChunkByOrdinal(ZVExecContext &ctxt, ZVChunkType type, ZVChunkType
 // Bytes: the value becomes data (the native bytes of a text) and the range is narrowed in bytes.
 bool ZVTextMarkBytesByRange(ZVExecContext &ctxt, int32_t first, int32_t last, ZVMarkedText &x_mark);
 bool ZVTextMarkBytesByOrdinal(ZVExecContext &ctxt, ZVChunkType ordinal, ZVMarkedText &x_mark);
+// The end of the word that begins with the double quote at quote, below end: after the closing
+// quote, or after the line delimiter when one comes first (an unclosed quote runs to the end of
+// its line), or end.
+uint32_t ZVTextQuotedWordEnd(ZVStringRef text, ZVStringRef line_delimiter, uint32_t quote, uint32_t end);
 // The number of chunks of the type in a text (the iterator's count); 0 for an empty text.
 uint32_t ZVTextCountChunks(ZVExecContext &ctxt, ZVChunkType type, ZVStringRef text);

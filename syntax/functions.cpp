@@ -1,7 +1,7 @@
 // The one-parameter function classes: each member is a row naming its token, its parse error,
 // the kind its operand is evaluated to with the operand's execution error, the descriptor of
 // its routine and the kind of the result. The mathematics run through their Math routines; the
-// plain computations (the lengths, case and character codes, "param") are done here; the rest
+// plain computations (case and character codes, "param") are done here; the rest
 // call their module's routine through the descriptor, and a descriptor the module table lacks
 // fails with execution error 573 and its name.
 
@@ -26,6 +26,7 @@
 #include "syntax/module_routines.h"
 #include "modules/interface_functions.h"
 #include "modules/network.h"
+#include "modules/strings_module.h"
 #include "modules/text_module.h"
 
 struct ZVOneParameterFunctionInfo
@@ -158,9 +159,15 @@ void ArrayDecode(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_resul
     ZVValueRelease(value);
 }
 
+// In characters, as the number of chars counts them; native text has one unit each.
 void Length(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
-    r_result.int_value = int32_t(ZVStringGetLength(operand.stringref_value));
+    uint32_t count = 0;
+    if (ZVStringIsNative(operand.stringref_value))
+        count = ZVStringGetLength(operand.stringref_value);
+    else
+        ZVStringsEvalLength(ctxt, operand.stringref_value, count);
+    r_result.int_value = int32_t(count);
 }
 
 void IsNumber(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)

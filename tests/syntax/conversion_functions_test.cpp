@@ -245,7 +245,7 @@ TEST_F(ConversionFunctionsTest, TextCodecsAgreeWithPython)
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
 
     EXPECT_EQ(Eval("normalizeText(\"e\xcc\x81\", \"NFC\") is \"\xc3\xa9\""), "true");
-    EXPECT_EQ(Eval("len(normalizeText(\"\xc3\xa9\", \"NFD\"))"), "2");
+    EXPECT_EQ(Eval("the number of codepoints of normalizeText(\"\xc3\xa9\", \"NFD\")"), "2");
     EXPECT_EQ(Eval("codepointProperty(\"A\", \"Name\")"), "LATIN CAPITAL LETTER A");
     EXPECT_EQ(Eval("format(\"%d-%s\", 12, \"x\")"), "12-x");
     EXPECT_EQ(Eval("format(\"a\\tb\\\"c\")"), "a\tb\"c");

@@ -731,7 +731,7 @@ const Case kChunkEditCases[] = {
     {"put \"1 2 3 4\" into t\nrepeat for each word w in t\nput w & \",\" after r\ndelete word 1 of t\nend repeat\nput r & \"|\" & t",
      "1,2,3,4,|", kRuns, ""},
     {"put \"a \" & quote & \"b\" & return & \"c\" & quote & \" d\" into t\nput word 2 of t & \"|\" & the number of words of t & \"|\" & line 2 of t",
-     "\"b\nc\"|3|c\" d", kRuns, ""},
+     "\"b|4|c\" d", kRuns, ""},
     {"put \"x \" & quote & \"open\" into t\nput word 2 of t & \"|\" & the number of words of t",
      "\"open|2", kRuns, ""},
     {"put quote & quote & \" a\" into t\nput word 1 of t & \"|\" & word 2 of t & \"|\" & the number of words of t",

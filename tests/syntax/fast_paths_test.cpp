@@ -482,16 +482,16 @@ const Case kDelimiterSearchCases[] = {
     // Items looked up in the loop variable, whose text changes in place between the lines.
     {"put \"ab,c\" & return & \"a,bc\" & return & \"a,b,c\" into t\nrepeat for each line l in t\n"
      "put item 2 of l & \"|\" after r\nend repeat\nput r", "c|bc|b|", kRuns, ""},
-    // Words: a quoted word runs to its closing quote; tabs, returns and no-break spaces part
+    // Words: a quoted word runs to its closing quote, and what follows that is the next word; tabs, returns and no-break spaces part
     // words in native and in UTF-16 text alike.
     {"put \"a\" & tab & quote & \"b c\" & quote & \"d\" & return & \" e\" & numToChar(160) & \"f\" into t\n"
      "repeat for each word w in t\nput \"[\" & w & \"]\" after r\nend repeat\n"
-     "put r & word 2 of t & \"|\" & word 4 of t & \"|\" & the number of words of t", "[a][\"b c\"d][e][f]\"b c\"d|f|4",
+     "put r & word 2 of t & \"|\" & word 4 of t & \"|\" & the number of words of t", "[a][\"b c\"][d][e][f]\"b c\"|e|5",
      kRuns, ""},
     {"put numToCodepoint(945) & tab & quote & \"b c\" & quote & \"d\" & return & \" e\" & numToChar(160) & \"f\" into t\n"
      "repeat for each word w in t\nput \"[\" & w & \"]\" after r\nend repeat\nreplace numToCodepoint(945) with \"@\" in r\n"
      "put r & word 2 of t & \"|\" & word 4 of t & \"|\" & the number of words of t",
-     "[@][\"b c\"d][e][f]\"b c\"d|f|4", kRuns, ""},
+     "[@][\"b c\"][d][e][f]\"b c\"|e|5", kRuns, ""},
     {"put \"a b\" & return & numToCodepoint(946) & \" c d\" & return & \"\" & return & \"e\" into t\n"
      "repeat for each line l in t\nput the number of words of l & word -1 of l & \",\" after r\nend repeat\n"
      "put r & word 3 of line 2 of t", "2b,3d,0,1e,d", kRuns, ""},
@@ -585,7 +585,7 @@ TEST_F(FastPathsTest, WordsOfNativeTextAreThoseOfTheGeneralWalk)
         {"\"a b c\"", 3, 3, "c"},
         {"\"a b c\"", 4, 4, ""},
         {"\"a b c   \"", 4, 5, ""},
-        {"\"a \" & quote & \"b c\" & quote & \"d e\"", 2, 2, "\"b c\"d"},
+        {"\"a \" & quote & \"b c\" & quote & \"d e\"", 2, 2, "\"b c\""},
         {"\"a \" & quote & \"b c\" & quote & \" e\"", 2, 3, "\"b c\" e"},
         {"\"a \" & quote & \"b c\"", 2, 2, "\"b c"},
         {"\"a\" & numToChar(160) & \"b\" & numToChar(133) & \"c\"", 2, 2, "b\x85" "c"},
@@ -699,7 +699,7 @@ const Case kNestedChunkCases[] = {
     {"put \"1 2 3 4 5 6 7 8 9 10 a  \" & quote & \"b c\" & quote & \"d e\" & tab & \"f \" into t\n"
      "repeat for each word i in \"11 12 13 13 14 15 12 11 14 5\"\nput \"[\" & word i of t & \"]\" after r\n"
      "end repeat\nput word 12 of t into w\nput \"x y \" before t\nput r & w & word 13 of t & word 14 of t",
-     "[a][\"b c\"d][e][e][f][][\"b c\"d][a][f][5]\"b c\"da\"b c\"d", kRuns, ""},
+     "[a][\"b c\"][d][d][e][f][\"b c\"][a][e][5]\"b c\"a\"b c\"", kRuns, ""},
     {"repeat with i = 1 to 300\nput i & space after t\nend repeat\nput \"0\" && t into u\nput 0 into s\n"
      "repeat with i = 1 to 301\nadd word i of u to s\nend repeat\nput s & \"|\" & word 151 of u & word 302 of u",
      "45150|150", kRuns, ""},

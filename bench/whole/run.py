@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+# Whole-process workloads: each NAME.zvs (a startUp body, or a whole script when it has its own
+# startUp) is packed into a copy of each engine given and run with "-ui", beside NAME.tcl run by
+# tclsh with the same work and size, alternating engine and Tcl run by run. For every workload
+# and size it prints the wall time (min and median) and the largest resident size (median, GNU
+# time's %M) of each side, each engine's ratios to Tcl, and each side's growth from 1x to 10x the
+# size (median time at 10x over median time at 1x). Every side must print the same check value.
+#   bench/whole/run.py --engine after=build/release/engine/zovalin \
+#       --engine before=/work/before/build/release/engine/zovalin [--runs 5] [--only char_walk]
+import argparse, os, shutil, statistics, subprocess, sys, tempfile, time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+# name, script, substitutions at 1x: N at 10x is ten times N, or N10 where the work is not linear
+# in N (fib(25) is 11 times fib(20)); binfile's N is the file's size in MB.
+WORKLOADS = [
+    ('char_walk unicode', 'char_walk', {'N': 2000, 'KIND': 'unicode'}),
+    ('char_walk native', 'char_walk', {'N': 2000, 'KIND': 'native'}),
+    ('arrays', 'arrays', {'N': 100000}),
+    ('for_each_char native', 'for_each_char', {'N': 1000000, 'KIND': 'native'}),
+    ('for_each_char unicode', 'for_each_char', {'N': 1000000, 'KIND': 'unicode'}),
+    ('sort', 'sort', {'N': 50000}),
+    ('concat', 'concat', {'N': 100000}),
+    ('replace', 'replace', {'N': 10000}),
+    ('offset', 'offset', {'N': 10000}),
+    ('fib', 'fib', {'N': 20, 'N10': 25}),
+    ('line_reverse', 'line_reverse', {'N': 2000}),
+    ('binfile', 'binfile', {'N': 5}),
+]
+
+
+def pack(tools, engine, script, folder):
+    stack, capsule, program = (os.path.join(folder, n) for n in ('road.zv', 'project.capsule', 'road'))
+    if 'on startUp' not in script:
+        script = 'on startUp\n' + script + '\n  quit 0\nend startUp\n'
+    with open(stack, 'w') as f:
+        f.write('script "Road"\n' + script)
+    subprocess.run([os.path.join(tools, 'zv-capsule'), capsule, 'prologue', 'main', stack, 'digest', 'end'],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([os.path.join(tools, 'zv-pack'), engine, program, '--project', capsule], check=True,
+                   stdout=subprocess.DEVNULL)
+    return program
+
+
+def timed(command, timeout):
+    start = time.monotonic()
+    result = subprocess.run(['/usr/bin/time', '-f', '%M'] + command, capture_output=True, text=True,
+                            timeout=timeout)
+    elapsed = time.monotonic() - start
+    rss = int(result.stderr.strip().splitlines()[-1])
+    return elapsed, rss, result.stdout.strip()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--engine', action='append', required=True, help='label=path')
+    parser.add_argument('--tools', default=os.path.join(ROOT, 'build/release/tools'))
+    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('--only', action='append')
+    parser.add_argument('--timeout', type=int, default=600)
+    args = parser.parse_args()
+    engines = [tuple(e.split('=', 1)) for e in args.engine]
+    scratch = tempfile.mkdtemp(prefix='zv-whole-', dir='/var/tmp')
+    try:
+        for label, name, subs in WORKLOADS:
+            if args.only and not any(o in label for o in args.only):
+                continue
+            medians = {}
+            for scale in (1, 10):
+                values = dict(subs, N=subs.get('N10', subs['N'] * 10) if scale == 10 else subs['N'], DIR=scratch)
+                if name == 'binfile':
+                    with open(os.path.join(scratch, 'in.bin'), 'wb') as f:
+                        f.write(os.urandom(values['N'] << 20))
+                text = open(os.path.join(HERE, name + '.zvs')).read()
+                for key, value in values.items():
+                    text = text.replace('@%s@' % key, str(value))
+                sides = []
+                for side, engine in engines:
+                    folder = os.path.join(scratch, side)
+                    os.makedirs(folder, exist_ok=True)
+                    sides.append((side, [pack(args.tools, engine, text, folder), '-ui']))
+                tcl_args = [str(values['N'])] + ([values['KIND']] if 'KIND' in values else []) + \
+                           ([scratch] if name == 'binfile' else [])
+                sides.append(('tcl', ['tclsh', os.path.join(HERE, name + '.tcl')] + tcl_args))
+                results = {side: [] for side, _ in sides}
+                checks = {}
+                for _ in range(args.runs):
+                    for side, command in sides:
+                        elapsed, rss, out = timed(command, args.timeout)
+                        results[side].append((elapsed, rss))
+                        checks[side] = out
+                if len(set(checks.values())) != 1:
+                    print('%s x%d: the check values differ: %s' % (label, scale, checks), file=sys.stderr)
+                tcl = results['tcl']
+                tcl_min = min(t for t, _ in tcl)
+                tcl_med = statistics.median(t for t, _ in tcl)
+                tcl_rss = statistics.median(r for _, r in tcl)
+                row = ['%-22s x%-2d' % (label, scale)]
+                for side, _ in sides:
+                    times = [t for t, _ in results[side]]
+                    rss = statistics.median(r for _, r in results[side])
+                    medians.setdefault(side, {})[scale] = statistics.median(times)
+                    cell = '%s %.3f/%.3fs %dMB' % (side, min(times), statistics.median(times), rss // 1024)
+                    if side != 'tcl':
+                        cell += ' (x%.2f/x%.2f, mem x%.2f)' % (min(times) / tcl_min,
+                                                              statistics.median(times) / tcl_med, rss / tcl_rss)
+                    row.append(cell)
+                print('  '.join(row), flush=True)
+            growth = '  '.join('%s %.1f' % (side, m[10] / m[1]) for side, m in medians.items())
+            print('%-26s growth 1x->10x: %s' % (label, growth), flush=True)
+    finally:
+        shutil.rmtree(scratch)
+
+
+if __name__ == '__main__':
+    main()

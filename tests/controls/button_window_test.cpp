@@ -382,7 +382,7 @@ class WindowFonts
 public:
     WindowFonts()
     {
-        if (!ZVFontListCreate(true, list))
+        if (!ZVFontListCreate(list))
             return;
         ZVFontCacheSetFontList(list);
         saved_font = ZVDispatchDefaultFont;

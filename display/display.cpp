@@ -147,6 +147,7 @@ ZVNameRef ZVDisplay::GetVendorName() { return ZVEmptyName; }
 uint16_t ZVDisplay::GetPreferredImageDepth() { return 32; }
 ZVWindowRef ZVDisplay::GetRootWindow() { return reinterpret_cast<ZVWindowRef>(uintptr_t(1)); }
 void *ZVDisplay::Snapshot(ZVRectangle, ZVWindowRef, ZVPoint *) { return nullptr; }
+void *ZVDisplay::SnapshotOfWindowId(ZVRectangle, uintptr_t, ZVPoint *) { return nullptr; }
 void ZVDisplay::SetApplicationIcon(const ZVImageBitmap *) {}
 void ZVDisplay::ConfigureBackdrop(const ZVColor &, ZVImagePattern *) {}
 void ZVDisplay::WindowRaised(ZVWindowRef) {}

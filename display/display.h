@@ -157,6 +157,9 @@ public:
     virtual uint16_t GetPreferredImageDepth();
     virtual ZVWindowRef GetRootWindow();
     virtual void *Snapshot(ZVRectangle rect, ZVWindowRef window, ZVPoint *r_size);
+    // As a snapshot of a window, of the window the window system knows by the id, whichever
+    // program's it is; none without one.
+    virtual void *SnapshotOfWindowId(ZVRectangle rect, uintptr_t id, ZVPoint *r_size);
     virtual void EnableBackdrop(bool reason);
     virtual void DisableBackdrop(bool reason);
     virtual void HideTaskbar();

@@ -86,6 +86,7 @@ public:
     ZVWindowRef GetRootWindow() override;
     // The screen snapshot (display/display_snapshot.cpp): an image bitmap.
     void *Snapshot(ZVRectangle rect, ZVWindowRef window, ZVPoint *r_size) override;
+    void *SnapshotOfWindowId(ZVRectangle rect, uintptr_t id, ZVPoint *r_size) override;
     void HideTaskbar() override;
     void ShowTaskbar() override;
     uint16_t QueryModifiers() override;
@@ -120,6 +121,10 @@ public:
     // The drag of the engine's own data over its windows (display/display_dragdrop.cpp).
     uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image,
                              ZVPoint *offset) override;
+
+private:
+    // Both snapshots of a window: the engine's own window, when it is one, and the X id.
+    void *Capture(ZVRectangle rect, ZVPlatformWindow *platform, uint64_t id, ZVPoint *r_size);
 };
 
 // Whether the window is the backdrop's.

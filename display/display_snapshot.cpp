@@ -39,12 +39,25 @@ bool WindowArea(ZVPlatformWindow *window, uint64_t id, ZVPlatformRect &r_rect)
 // empty, is the bitmap's; else the captured rectangle's. Every pixel is opaque.
 void *ZVGtkDisplay::Snapshot(ZVRectangle rect, ZVWindowRef window, ZVPoint *r_size)
 {
+    ZVPlatformWindow *platform = ZVDisplayPlatformWindow(window);
+    // The root window's record names no window.
+    return Capture(rect, platform, platform != nullptr ? ZVPlatformWindowGetId(platform) : 0, r_size);
+}
+
+// Any window the server knows: this engine's, or another program's, whose pixels are taken
+// from the screen where it shows.
+void *ZVGtkDisplay::SnapshotOfWindowId(ZVRectangle rect, uintptr_t id, ZVPoint *r_size)
+{
+    if (id == 0)
+        return nullptr;
+    return Capture(rect, ZVPlatformWindowFromId(id), id, r_size);
+}
+
+void *ZVGtkDisplay::Capture(ZVRectangle rect, ZVPlatformWindow *platform, uint64_t id, ZVPoint *r_size)
+{
     ZVPlatformWindowFlushDrawing();
     ZVPlatformWindowSystemSync();
-    ZVPlatformWindow *platform = ZVDisplayPlatformWindow(window);
-    uint64_t id = platform != nullptr ? ZVPlatformWindowGetId(platform) : 0;
-    // The root window's record names no window.
-    bool windowed = platform != nullptr;
+    bool windowed = id != 0;
     ZVPlatformRect area;
     if (rect.x == kUnsetX && !windowed)
     {

@@ -95,11 +95,9 @@ ZVPlatformTextFont *MakeFont(const char *face, int32_t height, uint16_t style)
     return font;
 }
 
-void MakePlatformFont(ZVFontNode *node, bool has_ui)
+void MakePlatformFont(ZVFontNode *node)
 {
     node->font = {};
-    if (!has_ui)
-        return;
     char *face;
     if (!FaceOf(node->name, face))
         return;
@@ -195,12 +193,11 @@ ZVFontNode::~ZVFontNode()
     ZVValueRelease(name);
 }
 
-bool ZVFontListCreate(bool has_ui, ZVFontList *&r_list)
+bool ZVFontListCreate(ZVFontList *&r_list)
 {
     ZVFontList *list;
     if (!ZVMemoryNew(list))
         return false;
-    list->has_ui = has_ui;
     r_list = list;
     return true;
 }
@@ -245,7 +242,7 @@ ZVPlatformFont *ZVFontListFind(ZVFontList *list, ZVNameRef name, uint16_t size, 
     node->size = size;
     node->style = style;
     node->printer = printer ? 1 : 0;
-    MakePlatformFont(node, list->has_ui);
+    MakePlatformFont(node);
     ZVDLList *head = list->nodes;
     ZVDLListAppendTo(node, head);
     list->nodes = static_cast<ZVFontNode *>(head);
@@ -256,7 +253,7 @@ bool ZVFontListGetFontNames(ZVFontList *list, ZVStringRef which, ZVListRef &r_li
 {
     // The printer draws with the screen's fonts here, so both lists are the same.
     (void)which;
-    if (list == nullptr || !list->has_ui)
+    if (list == nullptr)
         return EmptyList(r_list);
     ZVListRef names;
     if (!ZVListCreateMutable('\n', names))
@@ -271,7 +268,7 @@ bool ZVFontListGetFontNames(ZVFontList *list, ZVStringRef which, ZVListRef &r_li
 
 bool ZVFontListGetFontSizes(ZVFontList *list, ZVStringRef face, ZVListRef &r_list)
 {
-    if (list == nullptr || !list->has_ui)
+    if (list == nullptr)
         return EmptyList(r_list);
     if (ZVStringGetLength(face) >= kFaceFieldUnits)
         return false;
@@ -293,7 +290,7 @@ bool ZVFontListGetFontSizes(ZVFontList *list, ZVStringRef face, ZVListRef &r_lis
 
 bool ZVFontListGetFontStyles(ZVFontList *list, ZVStringRef face, ZVListRef &r_list)
 {
-    if (list == nullptr || !list->has_ui)
+    if (list == nullptr)
         return EmptyList(r_list);
     // An installed family lists the styles it has faces for; any other face draws in a stand-in
     // that makes every style, and lists all four.

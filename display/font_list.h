@@ -1,7 +1,8 @@
 // The font list: font requests of the engine (a face name, a point size, a text-style word and a
 // printer flag) become platform fonts with the metrics text layout needs, each made once and
 // kept until the list goes. Beside it, the lists behind "fontnames", "fontsizes" and
-// "fontstyles". The display without a user interface makes zeroed records and empty lists.
+// "fontstyles". Fonts come from fontconfig, not the window system, so a run without a user
+// interface has the same fonts.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ struct ZVPlatformTextFont;
 // What callers keep a pointer to, for as long as the list lives.
 struct ZVPlatformFont
 {
-    ZVPlatformTextFont *handle; // none without a user interface, or when no font could be had
+    ZVPlatformTextFont *handle; // none when no font could be had
     uint16_t size;              // points, as requested
     int32_t ascent;             // pixels
     int32_t descent;
@@ -35,10 +36,9 @@ public:
 struct ZVFontList
 {
     ZVFontNode *nodes; // a ring, first node; none when empty
-    bool has_ui;
 };
 
-bool ZVFontListCreate(bool has_ui, ZVFontList *&r_list);
+bool ZVFontListCreate(ZVFontList *&r_list);
 void ZVFontListDestroy(ZVFontList *list);
 // Forgets every platform font (the fonts the system has changed); finds make them again.
 void ZVFontListFlush(ZVFontList *list);

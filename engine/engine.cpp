@@ -13,7 +13,6 @@
 #include "engine/wiring.h"
 #include "stacks/group.h"
 #include "text/field.h"
-#include "display/font_list.h"
 #include "text/font.h"
 #include "externals/external.h"
 
@@ -99,8 +98,6 @@ namespace
 constexpr uint32_t kReserveStep = 1048576;
 
 ZVPlatformFiber *s_main_fiber = nullptr;
-// The system fonts text on windows is drawn with, while the window display is open.
-ZVFontList *s_window_fonts = nullptr;
 } // namespace
 
 ZVWired<ZVEngineSteps> ZVTheEngineSteps("the engine's steps");
@@ -535,16 +532,11 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     bool windows = false;
     if (!ZVNoUserInterface)
     {
-        // Text on windows is drawn with the system's fonts. Where no window system can be
-        // opened the engine runs as with "-ui".
+        // Where no window system can be opened the engine runs as with "-ui".
         if (!ZVDisplayGtkCreate())
             ZVNoUserInterface = true;
         else
-        {
             windows = true;
-            if (ZVFontListCreate(true, s_window_fonts))
-                ZVFontCacheSetFontList(s_window_fonts);
-        }
         // The native theme of the window system, when it can draw, and its colours for the
         // controls' faces and hilites.
         ZVThemeInitialize();
@@ -650,12 +642,8 @@ int ZVEngineClose()
     ZVInterfaceReleaseDisplayResources();
     ZVDisplayRelease();
     ZVEngineWireCloseDisplay();
-    if (s_window_fonts != nullptr)
-    {
-        ZVFontCacheSetFontList(nullptr);
-        ZVFontListDestroy(s_window_fonts);
-        s_window_fonts = nullptr;
-    }
+    // The font cache's own list, with or without windows.
+    ZVFontCacheSetFontList(nullptr);
     ZVGfxLayerFinalize();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};

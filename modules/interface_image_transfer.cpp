@@ -1,7 +1,7 @@
-// The Interface module's import of picture files as new images and export of an image in one of
-// the export formats to a file or into a container. A new image is a copy of the image template
-// that imports the file before it is placed; an export writes the picture as displayed, with the
-// dither and palette settings of the command.
+// The Interface module's import of picture files as new images, and of sound and movie files as
+// new clips, and export of an image in one of the export formats to a file or into a container.
+// A new image is a copy of the image template that imports the file before it is placed; an
+// export writes the picture as displayed, with the dither and palette settings of the command.
 #include "modules/interface_image_transfer.h"
 
 #include <cstdlib>

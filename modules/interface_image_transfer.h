@@ -1,6 +1,6 @@
 // The Interface module's import of picture files as new images and export of an image in one of
-// the export formats to a file or into a container (interface_image_transfer.cpp). Importing
-// audio and video clips is not available in this build (error 573).
+// the export formats to a file or into a container (interface_image_transfer.cpp), and its
+// import of sound and movie files as new audio and video clips of the default stack.
 #pragma once
 
 #include <cstdint>

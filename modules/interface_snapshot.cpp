@@ -1,6 +1,7 @@
 // The Interface module's snapshots through the display: of the screen (a rectangle, the window
-// under a point, or a rectangle the user chooses) and of a stack's window, imported as a new
-// image or exported in an image format to a file or into a container.
+// under a point, or a rectangle the user chooses) and of a window by its id (a stack's or another
+// program's), imported as a new image or exported in an image format to a file or into a
+// container.
 #include "modules/interface_snapshot.h"
 
 #include "display/display.h"
@@ -9,12 +10,10 @@
 #include "graphics/image_bitmap.h"
 #include "modules/interface_export.h"
 #include "modules/interface_image_palette.h"
-#include "objects/dispatcher.h"
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
 #include "stacks/redraw.h"
-#include "stacks/stack.h"
 
 namespace
 {
@@ -30,31 +29,28 @@ bool CaptureAllowed(ZVExecContext &ctxt)
     return false;
 }
 
-// The window of the stack (or substack) of this engine the window id names; none when none has it.
-ZVWindowRef StackWindow(int32_t id)
-{
-    ZVStack *stack = id > 0 ? ZVDispatchFindStackById(uint32_t(id)) : nullptr;
-    return stack != nullptr ? stack->window : nullptr;
-}
-
-// What the screen or the window shows, drawn up to date first; none when there is no picture.
-ZVImageBitmap *Take(const ZVRectangle *area, ZVWindowRef window, const ZVPoint *size)
+// What the screen shows, or the window of the id (of a stack or of another program), drawn up to
+// date first; none when there is no picture.
+ZVImageBitmap *Take(const ZVRectangle *area, int32_t window_id, const ZVPoint *size)
 {
     if (ZVDisplayCurrent == nullptr)
         return nullptr;
     ZVRedrawUpdateScreen();
     ZVRectangle rect = area != nullptr ? *area : ZVRectangle{-32768, -32768, 0, 0};
     ZVPoint extent = size != nullptr ? *size : ZVPoint{0, 0};
-    return static_cast<ZVImageBitmap *>(ZVDisplayCurrent->Snapshot(rect, window, &extent));
+    if (window_id == 0)
+        return static_cast<ZVImageBitmap *>(ZVDisplayCurrent->Snapshot(rect, nullptr, &extent));
+    return static_cast<ZVImageBitmap *>(ZVDisplayCurrent->SnapshotOfWindowId(rect, uintptr_t(window_id), &extent));
 }
 
-// The window of a stack snapshot's id text; false when the text is not an integer.
-bool WindowOfId(ZVStringRef text, ZVWindowRef &r_window)
+// The window id of a window snapshot's text, 0 when it names none; false when the text is not an
+// integer.
+bool WindowOfId(ZVStringRef text, int32_t &r_id)
 {
     int32_t id;
     if (!ZVStringToInteger(text, id))
         return false;
-    r_window = StackWindow(id);
+    r_id = id > 0 ? id : 0;
     return true;
 }
 
@@ -95,7 +91,7 @@ void ExportToFile(ZVExecContext &ctxt, ZVImageBitmap *bitmap, uint32_t format, Z
 void ZVInterfaceExecImportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size)
 {
     if (ZVInterfaceCanImport(ctxt) && CaptureAllowed(ctxt))
-        Import(ctxt, Take(area, nullptr, size));
+        Import(ctxt, Take(area, 0, size));
 }
 
 void ZVInterfaceExecImportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef, const ZVRectangle *area,
@@ -103,13 +99,13 @@ void ZVInterfaceExecImportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack
 {
     if (!ZVInterfaceCanImport(ctxt))
         return;
-    ZVWindowRef window = nullptr;
+    int32_t window = 0;
     if (!WindowOfId(stack, window))
     {
         ZVExecContextLegacyThrow(ctxt, kErrorImportWindowId);
         return;
     }
-    if (CaptureAllowed(ctxt) && window != nullptr)
+    if (CaptureAllowed(ctxt) && window != 0)
         Import(ctxt, Take(area, window, size));
 }
 
@@ -118,7 +114,7 @@ void ZVInterfaceExecExportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangl
                                            ZVImageMetadata *metadata, ZVDataRef &r_data)
 {
     if (CaptureAllowed(ctxt))
-        ExportToData(ctxt, Take(area, nullptr, size), format, palette, metadata, r_data);
+        ExportToData(ctxt, Take(area, 0, size), format, palette, metadata, r_data);
 }
 
 void ZVInterfaceExecExportSnapshotOfScreenToFile(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size,
@@ -126,7 +122,7 @@ void ZVInterfaceExecExportSnapshotOfScreenToFile(ZVExecContext &ctxt, const ZVRe
                                                  ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
 {
     if (ZVInterfaceDiskAllowed(ctxt) && CaptureAllowed(ctxt))
-        ExportToFile(ctxt, Take(area, nullptr, size), format, palette, metadata, file, mask);
+        ExportToFile(ctxt, Take(area, 0, size), format, palette, metadata, file, mask);
 }
 
 void ZVInterfaceExecExportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef,
@@ -134,14 +130,14 @@ void ZVInterfaceExecExportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack
                                           ZVImagePaletteSettings *palette, ZVImageMetadata *metadata,
                                           ZVDataRef &r_data)
 {
-    ZVWindowRef window = nullptr;
+    int32_t window = 0;
     if (!WindowOfId(stack, window))
     {
         ZVExecContextLegacyThrow(ctxt, kErrorExportNoSnapshot);
         return;
     }
     if (CaptureAllowed(ctxt))
-        ExportToData(ctxt, window != nullptr ? Take(area, window, size) : nullptr, format, palette, metadata, r_data);
+        ExportToData(ctxt, window != 0 ? Take(area, window, size) : nullptr, format, palette, metadata, r_data);
 }
 
 void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef,
@@ -149,13 +145,13 @@ void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecContext &ctxt, ZVStringRef
                                                 ZVImagePaletteSettings *palette, ZVImageMetadata *metadata,
                                                 ZVStringRef file, ZVStringRef mask)
 {
-    ZVWindowRef window = nullptr;
+    int32_t window = 0;
     if (!WindowOfId(stack, window))
     {
         ZVExecContextLegacyThrow(ctxt, kErrorExportNoSnapshot);
         return;
     }
     if (ZVInterfaceDiskAllowed(ctxt) && CaptureAllowed(ctxt))
-        ExportToFile(ctxt, window != nullptr ? Take(area, window, size) : nullptr, format, palette, metadata, file,
+        ExportToFile(ctxt, window != 0 ? Take(area, window, size) : nullptr, format, palette, metadata, file,
                      mask);
 }

@@ -1349,7 +1349,7 @@ bool PropertyOfKey(const char *key, uint32_t length, uint32_t &r_property)
 }
 
 // An array of the type's listed properties, each read as any value. A property the object's
-// tables have no row for is left out (the classes of this build do not have all of them yet); a
+// tables have no row for is left out (an EPS object's own, such as postScript, have none); a
 // property that has a row but cannot be read fails the whole request.
 template <bool Effective> void GetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef &r_value)
 {

@@ -1,7 +1,6 @@
 // The type records that property rows of every class name: the custom types of the object model
-// and the enumerations and sets whose words are the script language's, with the records of the
-// global properties whose routines are not on this build. The global property table itself is
-// the modules' (modules/global_properties.cpp).
+// and the enumerations and sets whose words are the script language's, the global properties'
+// among them. The global property table itself is the modules' (modules/global_properties.cpp).
 #include "objects/startup_tables.h"
 
 #include <cstdio>

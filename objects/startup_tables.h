@@ -52,8 +52,7 @@ extern const ZVExecEnumTypeInfo ZVSelectionModeTypeInfo;   // "Interface.Selecti
 // justify.
 extern const char *const ZVParagraphAlignWords[4];
 
-// Records of global properties whose module routines are not on this build: they carry their
-// names (and no words), so the rows are complete and a request answers "not available".
+// The records of the printing and server-mode global properties.
 extern const ZVExecSetTypeInfo ZVPrinterFeaturesTypeInfo;          // "Printing.PrinterFeatures"
 extern const ZVExecEnumTypeInfo ZVPrinterOrientationTypeInfo;      // "Printing.PrinterOrientation"
 extern const ZVExecEnumTypeInfo ZVPrintJobDuplexTypeInfo;          // "Printing.PrintJobDuplex"

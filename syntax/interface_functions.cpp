@@ -2,9 +2,8 @@
 // button and the selected text chunks, the owner of an object, the top stack, the value of an
 // expression (in an object's context or the running handler's), within, controlAtLoc,
 // measureText, textHeightSum and fontNames. Each evaluates its operands with its own error codes
-// and calls one module routine; "value" reaches the Engine module, and the routines of the
-// modules this build does not have (Interface, Legacy, Text) answer execution error 573 with
-// their descriptor's name.
+// and calls one module routine: "value" reaches the Engine module, the rest the Interface,
+// Legacy and Text modules.
 
 #include <cstring>
 #include <new>

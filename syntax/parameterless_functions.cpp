@@ -2,8 +2,7 @@
 // the kind of its result. The routines that only read the running handler, the clock or the
 // engine's fixed answers are computed here; the rest are the script modules' routines, found by
 // the descriptor's name in the module table and called with an out value of the result's kind.
-// A descriptor the table lacks belongs to a module this build does not have yet: execution
-// error 573 with the descriptor's name.
+// A descriptor the table lacks fails with execution error 573 and the descriptor's name.
 
 #include "syntax/function_frame.h"
 #include "syntax/self_parsing_functions.h"

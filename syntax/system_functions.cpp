@@ -2,8 +2,7 @@
 // resource functions, httpProxyForUrl and uuid. Each evaluates its operands in order and calls one
 // routine of the Network, Multimedia, Files or Engine module. The registry and resource routines
 // of the Files module are kept here, over the system interface, behind the security categories;
-// MCI goes to the platform's, names go to the Network module; proxy configuration is a routine
-// this build does not have (573).
+// MCI goes to the platform's, names and proxy configuration go to the Network module.
 // Also the evaluations of the parameterless Engine rows: version, build, machine, the names lists.
 
 #include "syntax/self_parsing_functions.h"

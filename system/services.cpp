@@ -528,8 +528,8 @@ bool ZVWindowsSystemListDNSServers(ZVStringRef &r_servers)
 
 // ---- multimedia command strings ----
 
-// No multimedia command interface exists on this platform until the players are built: every
-// command answers as one for a device the interface does not know.
+// Multimedia command strings are Windows' own command language, which this platform has no
+// interpreter of: every command answers as one for a device the interface does not know.
 bool ZVWindowsSystemMCISendString(ZVStringRef command, ZVStringRef &r_result, bool &r_error)
 {
     r_error = true;

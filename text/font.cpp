@@ -38,7 +38,7 @@ const char *const kKindNames[] = {"bold", "condensed", "expanded", "italic",    
 
 ZVFontList *FontList()
 {
-    if (s_font_list == nullptr && ZVFontListCreate(false, s_font_list))
+    if (s_font_list == nullptr && ZVFontListCreate(s_font_list))
         s_font_list_owned = true;
     return s_font_list;
 }
@@ -59,20 +59,14 @@ ZVTextStyle StyleFromFlags(uint32_t flags)
     return style;
 }
 
-void FindPlatform(ZVFont *font)
-{
-    font->platform = ZVFontListFind(FontList(), font->name, uint16_t(font->size), StyleFromFlags(font->flags),
-                                    (font->flags & kZVFontFlagPrinter) != 0);
-}
-
-ZVGfxFont GfxFont(ZVFont *font, uint16_t fixed_advance)
+ZVGfxFont GfxFont(ZVPlatformFont *platform, uint16_t fixed_advance)
 {
     ZVGfxFont gfx = {};
-    if (font != nullptr && font->platform != nullptr)
+    if (platform != nullptr)
     {
-        gfx.handle = font->platform->handle;
-        gfx.size = font->platform->size;
-        gfx.flags = font->platform->printer == 1 ? 1 : 0;
+        gfx.handle = platform->handle;
+        gfx.size = platform->size;
+        gfx.flags = platform->printer == 1 ? 1 : 0;
     }
     gfx.fixed_advance = fixed_advance;
     return gfx;
@@ -83,6 +77,49 @@ float MeasureUnits(const unichar_t *units, uint32_t count, const ZVGfxFont &gfx,
     if (count == 0 || gfx.handle == nullptr)
         return 0;
     return ZVGfxMeasurePlatformText(units, count * 2, gfx, transform);
+}
+
+// The entry's platform font and fixed advance, found when first needed.
+void Resolve(ZVFont *font)
+{
+    if (font->resolved)
+        return;
+    font->resolved = true;
+    font->platform = ZVFontListFind(FontList(), font->name, uint16_t(font->size), StyleFromFlags(font->flags),
+                                    (font->flags & kZVFontFlagPrinter) != 0);
+    // Fixed pitch when " ilmw" all measure the same, not zero.
+    ZVGfxFont gfx = GfxFont(font->platform, 0);
+    ZVGfxAffineTransform identity = ZVGfxTransformMakeIdentity();
+    float common = 0;
+    bool fixed = true;
+    const unichar_t probes[] = {' ', 'i', 'l', 'm', 'w'};
+    for (uint32_t i = 0; i < 5 && fixed; i++)
+    {
+        float width = MeasureUnits(&probes[i], 1, gfx, identity);
+        if (width == 0 || (i > 0 && width != common))
+            fixed = false;
+        common = width;
+    }
+    font->fixed_advance = fixed ? int32_t(common + 0.5f) : 0;
+}
+
+ZVPlatformFont *Platform(ZVFont *font)
+{
+    if (font == nullptr)
+        return nullptr;
+    Resolve(font);
+    return font->platform;
+}
+
+// Every entry finds its platform font again when next asked.
+void ForgetPlatformFonts()
+{
+    for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
+    {
+        font->resolved = false;
+        font->platform = nullptr;
+        font->fixed_advance = 0;
+    }
 }
 
 bool IsCombining(codepoint_t c)
@@ -148,8 +185,7 @@ void ZVFontCacheSetFontList(ZVFontList *list)
         ZVFontListDestroy(s_font_list);
     s_font_list = list;
     s_font_list_owned = false;
-    for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
-        FindPlatform(font);
+    ForgetPlatformFonts();
 }
 
 void ZVFontCacheInitialize()
@@ -174,21 +210,6 @@ bool ZVFontFind(ZVNameRef name, uint32_t flags, uint32_t size, ZVFont *&r_font)
     font->name = name != nullptr ? ZVValueRetain(name) : nullptr;
     font->flags = flags;
     font->size = size;
-    FindPlatform(font);
-    // Fixed pitch when " ilmw" all measure the same, not zero.
-    ZVGfxFont gfx = GfxFont(font, 0);
-    ZVGfxAffineTransform identity = ZVGfxTransformMakeIdentity();
-    float common = 0;
-    bool fixed = true;
-    const unichar_t probes[] = {' ', 'i', 'l', 'm', 'w'};
-    for (uint32_t i = 0; i < 5 && fixed; i++)
-    {
-        float width = MeasureUnits(&probes[i], 1, gfx, identity);
-        if (width == 0 || (i > 0 && width != common))
-            fixed = false;
-        common = width;
-    }
-    font->fixed_advance = fixed ? int32_t(common + 0.5f) : 0;
     font->next = s_fonts;
     s_fonts = font;
     r_font = font;
@@ -215,17 +236,27 @@ void ZVFontRelease(ZVFont *font)
     ZVMemoryDelete(font);
 }
 
-int32_t ZVFontGetAscent(ZVFont *font) { return font != nullptr && font->platform != nullptr ? font->platform->ascent : 0; }
+int32_t ZVFontGetAscent(ZVFont *font)
+{
+    ZVPlatformFont *platform = Platform(font);
+    return platform != nullptr ? platform->ascent : 0;
+}
 int32_t ZVFontGetDescent(ZVFont *font)
 {
-    return font != nullptr && font->platform != nullptr ? font->platform->descent : 0;
+    ZVPlatformFont *platform = Platform(font);
+    return platform != nullptr ? platform->descent : 0;
 }
-bool ZVFontIsPrinterFont(ZVFont *font)
+bool ZVFontIsPrinterFont(ZVFont *font) { return Platform(font) != nullptr && (font->flags & kZVFontFlagPrinter) != 0; }
+int32_t ZVFontGetFixedAdvance(ZVFont *font)
 {
-    return font != nullptr && font->platform != nullptr && (font->flags & kZVFontFlagPrinter) != 0;
+    return Platform(font) != nullptr ? font->fixed_advance : 0;
 }
-ZVPlatformFont *ZVFontGetPlatformFont(ZVFont *font) { return font != nullptr ? font->platform : nullptr; }
-ZVGfxFont ZVFontGetGfxFont(ZVFont *font) { return GfxFont(font, font != nullptr ? uint16_t(font->fixed_advance) : 0); }
+ZVPlatformFont *ZVFontGetPlatformFont(ZVFont *font) { return Platform(font); }
+ZVGfxFont ZVFontGetGfxFont(ZVFont *font)
+{
+    ZVPlatformFont *platform = Platform(font);
+    return GfxFont(platform, font != nullptr ? uint16_t(font->fixed_advance) : 0);
+}
 
 // ---- The fonts of the floors below ------------------------------------------------------------------
 
@@ -405,8 +436,7 @@ static void RecreatePlatformFonts()
     }
     else
         ZVFontListFlush(s_font_list);
-    for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
-        FindPlatform(font);
+    ForgetPlatformFonts();
     ZVStacklistRelayoutAll(ZVOpenStacks);
 }
 

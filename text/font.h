@@ -62,14 +62,17 @@ struct ZVFont
     ZVNameRef name; // held; compared by identity
     uint32_t flags;
     uint32_t size;
-    int32_t fixed_advance; // 0 for a proportional font
+    // The platform font and the fixed advance are had when first asked for: finding a font
+    // (every object that opens does) loads no font library.
+    bool resolved;
+    int32_t fixed_advance;    // 0 for a proportional font
     ZVPlatformFont *platform; // the font list's
 };
 
-// The font list the cache asks for platform fonts; one without a user interface is made on
-// first use when none was given. Setting it forgets the platform records of every entry.
+// The font list the cache asks for platform fonts; one is made on first use when none was
+// given. Setting it forgets the platform records of every entry.
 void ZVFontCacheSetFontList(ZVFontList *list);
-// The font list in use (made without a user interface on first use).
+// The font list in use (made on first use).
 ZVFontList *ZVFontCacheGetFontList();
 // Empties the cache and the list of font files (at start-up).
 void ZVFontCacheInitialize();
@@ -80,6 +83,8 @@ void ZVFontRelease(ZVFont *font);
 int32_t ZVFontGetAscent(ZVFont *font);
 int32_t ZVFontGetDescent(ZVFont *font);
 bool ZVFontIsPrinterFont(ZVFont *font);
+// The advance every character has in a fixed-pitch font; 0 for a proportional one.
+int32_t ZVFontGetFixedAdvance(ZVFont *font);
 ZVPlatformFont *ZVFontGetPlatformFont(ZVFont *font);
 uint32_t ZVFontStyleToPlatformFlags(ZVTextStyle style);
 // What the graphics layer is handed for the font.

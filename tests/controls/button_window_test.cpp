@@ -415,7 +415,7 @@ class WindowFonts
 public:
     WindowFonts()
     {
-        if (!ZVFontListCreate(true, list))
+        if (!ZVFontListCreate(list))
             return;
         ZVFontCacheSetFontList(list);
         saved_font = ZVDispatchDefaultFont;

@@ -469,7 +469,7 @@ TEST_F(ClipboardWindowTest, AnotherProgramsHugePictureIsRefusedUnread)
 TEST_F(ClipboardWindowTest, FontListsOfTheWindowSystem)
 {
     ZVFontList *fonts = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, fonts));
+    ASSERT_TRUE(ZVFontListCreate(fonts));
     ZVFontCacheSetFontList(fonts);
     std::string names = Run("put the fontNames into msg");
     EXPECT_NE(("\n" + names + "\n").find("\nDejaVu Sans\n"), std::string::npos) << names;

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
     }
     void TearDown() override
     {
@@ -157,30 +157,6 @@ TEST_F(FontListTest, NamesSizesAndStyles)
     ASSERT_TRUE(ZVFontListGetFontStyles(list, String("No Such Face"), styles));
     EXPECT_EQ(Text(styles), "plain\nbold\nitalic\nbold-italic");
     ZVValueRelease(styles);
-}
-
-TEST(FontListWithoutUI, RecordsAreZeroAndListsEmpty)
-{
-    ASSERT_TRUE(ZVFoundationInitialize());
-    ZVFontList *list;
-    ASSERT_TRUE(ZVFontListCreate(false, list));
-    ZVNameRef arial;
-    ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("Arial"), 5, arial));
-    ZVPlatformFont *font = ZVFontListFind(list, arial, 12, 0, false);
-    ZVValueRelease(arial);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->handle, nullptr);
-    EXPECT_EQ(font->size, 0);
-    EXPECT_EQ(font->ascent, 0);
-    ZVListRef names, styles;
-    ASSERT_TRUE(ZVFontListGetFontNames(list, nullptr, names));
-    ASSERT_TRUE(ZVFontListGetFontStyles(list, nullptr, styles));
-    EXPECT_TRUE(ZVListIsEmpty(names));
-    EXPECT_TRUE(ZVListIsEmpty(styles));
-    ZVValueRelease(names);
-    ZVValueRelease(styles);
-    ZVFontListDestroy(list);
-    ZVFoundationFinalize();
 }
 
 namespace

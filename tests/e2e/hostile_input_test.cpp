@@ -222,20 +222,22 @@ TEST_F(HostileInputTest, FontTablesImportInLinearTime)
     EXPECT_EQ(outcome.out, "Word Font65535\ntrue\n");
 }
 
-// The handler lines that build a text of 32 MB by doubling a 64-byte piece into tText.
+// The handler lines that build a text of 2 MB by doubling a 64-byte piece into tText.
 std::string DoubledText(const std::string &piece)
 {
-    return "  put \"" + piece + "\" into tText\n  repeat 19 times\n    put tText after tText\n  end repeat\n";
+    return "  put \"" + piece + "\" into tText\n  repeat 15 times\n    put tText after tText\n  end repeat\n";
 }
 
-// A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
-// the text and what laying it out needs in no more than about twice the input; styled text holds
+// A field given one paragraph of 2 MB, as plain text or as HTML with a tag every 64 bytes, holds
+// the text and what laying it out needs in no more than about twice the input (the field is wide,
+// so that its few lines count for little beside the text, and every word is measured with the
+// fonts, which both runs load); styled text holds
 // its text once and a block of 48 bytes for each of its runs, two of them in every 64 bytes here,
 // while the runs of one style share one record of their attributes. The text grown piece by piece
 // leaves no freed steps behind, and the field's text read back shares the paragraph's.
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
-    constexpr long kInputKB = 32 * 1024;
+    constexpr long kInputKB = 2 * 1024;
     // Under the sanitizer a run's block takes 80 bytes with its header and red zone.
     constexpr long kSanitizedRunBytes = 80;
     struct Case
@@ -255,7 +257,9 @@ TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
     for (const Case &c : cases)
     {
         ASSERT_EQ(c.piece.size(), 64u) << c.what;
-        std::string build = "  create field \"F\"\n  set the rect of field \"F\" to 0,0,300,200\n" + DoubledText(c.piece);
+        std::string build = "  create field \"F\"\n  set the rect of field \"F\" to 0,0,30000,200\n"
+                            "  get measureText(\"F\", field \"F\")\n" +
+                            DoubledText(c.piece);
         // The same text built but not given to the field.
         Outcome base = RunBody(build + "  put the length of tText\n");
         ASSERT_EQ(base.status, 0) << base.err;

@@ -1,9 +1,9 @@
 // What the built engine loads to run a script without windows: the dynamic loader's own list
 // of the files it opens (LD_DEBUG=files, which names libraries opened later by dlopen as well)
 // holds no window system, drawing, font, codec, print system or GStreamer library when the script
-// only quits, while ICU's common library, linked, is there (the control that the list is read at
-// all). A script that draws, matches a pattern or sorts by the locale's rules opens only what that
-// needs, and gets the same result as when everything was linked: the drawn snapshot is read back
+// only quits, or only makes controls, while ICU's common library, linked, is there (the control
+// that the list is read at all). A script that draws, measures text, matches a pattern or sorts by
+// the locale's rules opens only what that needs, and gets the same result as when everything was linked: the drawn snapshot is read back
 // by ffmpeg. That windows still open once GTK is opened on demand is the window tests' to show,
 // and that clips still play the media clip tests'.
 #include <gtest/gtest.h>
@@ -45,6 +45,12 @@ const Case kCases[] = {
      {"libicuuc.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
      {"libicui18n.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libpcre2-16.so"}},
+    // Controls that open find their fonts, but load them only when text is measured, which needs
+    // fontconfig and Pango and no window system.
+    {"controls", "  create button \"B\"\n  create field \"F\"\n  create graphic \"G\"\n  put the number of controls\n",
+     "3\n", {"libicuuc.so"}, {"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}},
+    {"measuring", "  create field \"F\"\n  put measureText(\"Hello\", field \"F\") > 0\n", "true\n",
+     {"libpangocairo-1.0.so", "libfontconfig.so"}, {"libgtk-3.so", "libgdk-3.so", "libcups.so"}},
     {"drawing",
      "  create graphic \"G\"\n  set the rect of graphic \"G\" to \"0,0,20,20\"\n"
      "  set the filled of graphic \"G\" to true\n  set the backColor of graphic \"G\" to \"255,0,0\"\n"

@@ -1,5 +1,5 @@
-// Printing to PDF from scripts in the built engine, on the virtual X server (fields draw their
-// text with the fonts of a display with a user interface): the printer library is copied beside
+// Printing to PDF from scripts in the built engine, on the virtual X server and without a user
+// interface (whose fields print their text too): the printer library is copied beside
 // the packed program (the one folder it is loaded from), a card with a field and a filled graphic
 // is printed, and the PDF tools judge the document: pdfinfo its pages and their size, pdftotext the
 // field's words at the place the card's layout puts them, pdftoppm with PIL the graphic's colour
@@ -104,23 +104,71 @@ protected:
                      "print('%d,%d,%d' % im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")), end='')\"");
     }
 
+    // Where pdftotext places the word on the page's first occurrence of it, in points.
+    struct Box
+    {
+        bool found;
+        double x_min, y_min, x_max, y_max;
+    };
+    Box WordBox(const std::string &pdf, const std::string &word)
+    {
+        Box box = {false, 0, 0, 0, 0};
+        std::string words = Shell("pdftotext -bbox " + Quoted(pdf) + " -");
+        size_t at = words.find(">" + word + "<");
+        if (at == std::string::npos)
+        {
+            ADD_FAILURE() << word << " not in " << words;
+            return box;
+        }
+        size_t tag = words.rfind("<word", at);
+        box.found = sscanf(words.c_str() + tag, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                           &box.x_min, &box.y_min, &box.x_max, &box.y_max) == 4;
+        EXPECT_TRUE(box.found) << words.substr(tag, 120);
+        return box;
+    }
+    // Within the field's rectangle moved to the card's place at the page's top-left margin.
+    static void ExpectInField(const Box &box)
+    {
+        ASSERT_TRUE(box.found);
+        EXPECT_GE(box.x_min, kMargin + kFieldLeft);
+        EXPECT_LE(box.x_max, kMargin + kFieldRight);
+        EXPECT_GE(box.y_min, kMargin + kFieldTop);
+        EXPECT_LE(box.y_max, kMargin + kFieldBottom);
+    }
+
     std::string folder_;
 };
 
 // Without a user interface the opened stack counts as open: its card prints rather than
-// answering 411. (Its field goes first: text without the window system's fonts fails the page.)
-TEST_F(PrintingTest, WithoutAUserInterfaceTheOpenStacksCardPrints)
+// answering 411, its field's text with the fonts fontconfig has, and measureText measures text as
+// the same engine does on the virtual X server.
+TEST_F(PrintingTest, WithoutAUserInterfaceTheCardPrintsWithItsText)
 {
-    std::string out = Run("  delete field \"Label\"\n"
-                          "  open printing to pdf FOLDER & \"/ui.pdf\"\n"
-                          "  put \"open:\" & the result & return after tLog\n"
-                          "  try\n    print this card\n  catch e\n    put item 1 of line 1 of e & return after tLog\n  end try\n"
-                          "  close printing\n"
-                          "  put \"close:\" & the result & return after tLog\n",
+    const std::string measure = "  put measureText(\"Hello\", field \"Label\") & \",\" & "
+                                "measureText(\"iiii\", field \"Label\") & \",\" & "
+                                "measureText(\"WWWW\", field \"Label\", \"size\") & return after tLog\n";
+    std::string windowed = Run(measure);
+    std::string out = Run(measure +
+                              "  open printing to pdf FOLDER & \"/ui.pdf\"\n"
+                              "  put \"open:\" & the result & return after tLog\n"
+                              "  try\n    print this card\n"
+                              "  catch e\n    put item 1 of line 1 of e & return after tLog\n  end try\n"
+                              "  close printing\n"
+                              "  put \"close:\" & the result & return after tLog\n",
                           true, {"-ui"});
-    EXPECT_EQ(out, "open:\nclose:\n");
-    std::string info = Shell("pdfinfo " + Quoted(folder_ + "/ui.pdf"));
+    int hello = 0, narrow = 0, wide = 0, height = 0;
+    ASSERT_EQ(sscanf(windowed.c_str(), "%d,%d,%d,%d\n", &hello, &narrow, &wide, &height), 4) << windowed;
+    EXPECT_GT(hello, 0);
+    EXPECT_LT(narrow, wide);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(out, windowed + "open:\nclose:\n");
+    std::string pdf = folder_ + "/ui.pdf";
+    std::string info = Shell("pdfinfo " + Quoted(pdf));
     EXPECT_EQ(Field(info, "Pages"), "1") << info;
+    ExpectInField(WordBox(pdf, "Hello"));
+    EXPECT_TRUE(WordBox(pdf, "printer").found);
+    // The graphic prints beside the text.
+    EXPECT_EQ(PixelAt(pdf, kMargin + (kBoxLeft + kBoxRight) / 2, kMargin + (kBoxTop + kBoxBottom) / 2), "255,0,0");
 }
 
 TEST_F(PrintingTest, ACardPrintsToAPdfWithItsTextAndColours)
@@ -139,20 +187,8 @@ TEST_F(PrintingTest, ACardPrintsToAPdfWithItsTextAndColours)
 
     // The field's first word lies within the field's rectangle, moved to the card's place at the
     // top-left margin of the page.
-    std::string words = Shell("pdftotext -bbox " + Quoted(pdf) + " -");
-    size_t at = words.find(">Hello<");
-    ASSERT_NE(at, std::string::npos) << words;
-    size_t tag = words.rfind("<word", at);
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    ASSERT_EQ(sscanf(words.c_str() + tag, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x_min, &y_min,
-                     &x_max, &y_max),
-              4)
-        << words.substr(tag, 120);
-    EXPECT_GE(x_min, kMargin + kFieldLeft);
-    EXPECT_LE(x_max, kMargin + kFieldRight);
-    EXPECT_GE(y_min, kMargin + kFieldTop);
-    EXPECT_LE(y_max, kMargin + kFieldBottom);
-    EXPECT_NE(words.find(">printer<"), std::string::npos);
+    ExpectInField(WordBox(pdf, "Hello"));
+    EXPECT_TRUE(WordBox(pdf, "printer").found);
 
     // The graphic's red at its centre; outside it (to its left, on the card) not red.
     int cx = kMargin + (kBoxLeft + kBoxRight) / 2, cy = kMargin + (kBoxTop + kBoxBottom) / 2;

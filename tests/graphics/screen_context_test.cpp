@@ -738,7 +738,7 @@ protected:
     {
         ASSERT_TRUE(ZVFoundationInitialize());
         GfxTest::SetUp();
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
     }
     void TearDown() override

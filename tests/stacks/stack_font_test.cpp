@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         saved_font = ZVDispatchDefaultFont;
         saved_size = ZVDispatchDefaultFontSize;

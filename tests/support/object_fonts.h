@@ -48,7 +48,7 @@ inline std::optional<ZVWiredScope<ZVObjectFontHost>> &Wiring()
 inline bool Install(const char *name, uint16_t size, ZVFontList *&r_list, ZVFont *&r_font)
 {
     static Host host;
-    if (!ZVFontListCreate(true, r_list))
+    if (!ZVFontListCreate(r_list))
         return false;
     ZVFontCacheSetFontList(r_list);
     Wiring().emplace(ZVTheObjectFontHost, &host);

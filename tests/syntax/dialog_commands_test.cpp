@@ -64,7 +64,7 @@ const DialogCase kDialogCases[] = {
     {"answer color with \"nonsense\"", ScriptOutcome::kExecError, "20", "", ""},
     // "ask" with a word its prompt form does not take: the word begins the prompt.
     {"put \"x\" into color\nask color\nput the result", ScriptOutcome::kRuns, "", "Cancel", "ask color||x||false"},
-    // The forms of the modules this build does not have.
+    // The forms whose routines this program does not link.
     {"answer effect", ScriptOutcome::kExecError, "573", "", nullptr},
     {"answer printer as sheet", ScriptOutcome::kExecError, "573", "", nullptr},
     {"answer page setup", ScriptOutcome::kExecError, "573", "", nullptr},

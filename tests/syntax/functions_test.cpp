@@ -80,8 +80,7 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
     EXPECT_EQ(Eval("date & \"x\""), "datex");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList)) << SyntaxTestListText(ZVParseErrorList);
 
-    // Each form reaches its module's routine (the input level, 0 while nothing records); the
-    // routines of modules this build does not have answer 573 (tests/modules/unbuilt_routines_test.cpp).
+    // Each form reaches its module's routine (the input level, 0 while nothing records).
     EXPECT_EQ(Eval("the recordLoudness"), "0");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
     ClearErrors();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/leak_suppressions.h"
 #include "support/script_runner.h"
 
 #include <string>
@@ -96,10 +97,9 @@ const Case kCases[] = {
     {"put the me into msg", kParseError, "242", ""},
     {"put intersect(button \"a\", button \"b\") into msg", kExecError, "202", ""},
     {"put fontStyles(\"Serif\", \"x\") into msg", kExecError, "217", ""},
-    // fontNames
-    // Without a user interface there are no fonts to list.
-    {"put the fontNames into msg", kRuns, "", ""},
-    {"put fontNames(\"printer\") into msg", kRuns, "", ""},
+    // fontNames: fontconfig's families, the printer's the same, with or without a user interface.
+    {"put \"DejaVu Sans\" is among the lines of the fontNames into msg", kRuns, "true", ""},
+    {"put fontNames(\"printer\") is the fontNames into msg", kRuns, "true", ""},
 };
 
 class InterfaceFunctionsTest : public ScriptTest

@@ -1,10 +1,10 @@
 // The media, recording and library commands run from handler texts: each case is the body of
 // handler "test"; a failing case names one code the parse-error or execution-error list must
-// hold and, for a routine of a module that is not built, the descriptor its 573 names. The
+// hold and, for a routine this program does not link, the descriptor its 573 names. The
 // using forms reach the Engine module's library-stack routines. The Multimedia routines are
 // replaced here, all of them, so that the module's own file stays out of this program: the
 // operation routines record what they receive, the others answer as the module does
-// (tests/modules/unbuilt_routines_test.cpp runs the module's own).
+// (the end-to-end tests run the module's own from scripts).
 
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"

@@ -155,9 +155,10 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     // Without a proxy script there is no proxy.
     EXPECT_EQ(Eval("\"[\" & httpProxyForUrl(\"http://a/\", \"a\") & \"]\""), "[]");
 
-    // Without a user interface a family has no styles to list.
+    // A face that is not an installed family draws in a stand-in that makes every style, with or
+    // without a user interface.
     ClearErrors();
-    EXPECT_EQ(Eval("\"[\" & fontStyles(\"Arial\", 12) & \"]\""), "[]");
+    EXPECT_EQ(Eval("\"[\" & fontStyles(\"Arial\", 12) & \"]\""), "[plain\nbold\nitalic\nbold-italic]");
     ClearErrors();
 }
 

@@ -1,8 +1,8 @@
 // The security and transfer commands and print, run from handler texts. The routines are
-// replaced here by recorders that note their operands as one line and then answer 573 as the
-// modules that this build does not have do; the Legacy imports are left to the module itself.
+// replaced here by recorders that note their operands as one line and then answer 573 as a
+// routine this program does not link does; the Legacy imports are left to the module itself.
 // A recorder stands for every routine of a module's file, so that the file stays out of this
-// program (tests/modules/unbuilt_routines_test.cpp runs the modules' own). Each case names the
+// program (the end-to-end tests run the modules' own from scripts). Each case names the
 // parse error, the execution error, or the call it must make.
 
 #include "foundation/foundation.h"
@@ -65,7 +65,7 @@ template <typename T, typename... R> void Join(std::string &line, const T &first
     Join(line, rest...);
 }
 
-// Records the call and answers as a module that this build does not have does.
+// Records the call and answers as a routine this program does not link does.
 template <typename... A> void Record(ZVExecContext &ctxt, const char *descriptor, const A &...args)
 {
     s_call = descriptor;

@@ -58,7 +58,7 @@ protected:
         StackFixture::SetUp();
         ASSERT_TRUE(ZVGfxLayerInitialize());
         ZVFieldsInitialize();
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
         stack = MakeStack<ListeningStack>("Main", 1);

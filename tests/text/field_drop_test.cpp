@@ -69,7 +69,7 @@ protected:
     {
         StackFixture::SetUp();
         ASSERT_TRUE(ZVGfxLayerInitialize());
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
         if (ZVSystemObject == nullptr)

@@ -64,7 +64,7 @@ protected:
     void OpenInMono()
     {
         ASSERT_TRUE(ZVGfxLayerInitialize());
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
         field->font = ZVFontRetain(mono);
@@ -423,7 +423,7 @@ TEST_F(FieldPropertiesTest, TextAfterAStyledPieceKeepsItsWidth)
     Run("put \"flagged one two three four five\" into field \"F\"");
     const std::string width = "put the formattedWidth of char 12 to 16 of field \"F\" into msg";
     std::string before = Run(width);
-    EXPECT_EQ(before, std::to_string(5 * mono->fixed_advance));
+    EXPECT_EQ(before, std::to_string(5 * ZVFontGetFixedAdvance(mono)));
     for (const char *style : {"underline", "box", "bold", "plain"})
         EXPECT_EQ(Run(std::string("set the textStyle of char 3 to 5 of field \"F\" to \"") + style + "\"\n" + width),
                   before)
@@ -480,7 +480,7 @@ TEST_F(FieldPropertiesTest, FormattedGeometryAcrossDirectionChanges)
         {"center", right_to_left, "char 1", 9, 1},
         {"center", right_to_left, "char 5 to 10", 0, 6},
     };
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     for (const Case &c : cases)
     {
         std::string align = std::string("set the textAlign of field \"F\" to \"") + c.align + "\"\n";

@@ -188,7 +188,7 @@ TEST_F(FieldWindowTest, DraggedTextMovesToAnotherFieldAndControlCopiesIt)
     // The hits need the text measured: both fields get a face of their own.
     ZVFontList *list = nullptr;
     ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ASSERT_TRUE(ZVFontListCreate(list));
     ZVFontCacheSetFontList(list);
     ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
     field->font = ZVFontRetain(mono);
@@ -246,7 +246,7 @@ TEST_F(FieldWindowTest, ASelectionDraggedBelowTheFieldScrollsOn)
 {
     ZVFontList *list = nullptr;
     ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ASSERT_TRUE(ZVFontListCreate(list));
     ZVFontCacheSetFontList(list);
     ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
     field->font = ZVFontRetain(mono);

@@ -53,7 +53,7 @@ protected:
         InstallScriptServices();
         ASSERT_TRUE(ZVGfxLayerInitialize());
         ZVFieldsInitialize();
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         char folder_template[] = "/tmp/zv_font_files_XXXXXX";
         ASSERT_NE(mkdtemp(folder_template), nullptr);

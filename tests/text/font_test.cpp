@@ -162,19 +162,19 @@ TEST_F(FontTest, EntriesAreSharedByNameFlagsAndSize)
 TEST_F(FontTest, FixedPitchFontsKnowTheirAdvance)
 {
     ZVFontList *list = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ASSERT_TRUE(ZVFontListCreate(list));
     ZVFontCacheSetFontList(list);
     ZVFont *mono = nullptr, *sans = nullptr;
     ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Courier New"), 0, 13, mono));
     ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Arial"), kZVFontFlagBold, 13, sans));
     ASSERT_NE(ZVFontGetPlatformFont(mono), nullptr);
-    EXPECT_GT(mono->fixed_advance, 0);
-    EXPECT_EQ(sans->fixed_advance, 0);
+    EXPECT_GT(ZVFontGetFixedAdvance(mono), 0);
+    EXPECT_EQ(ZVFontGetFixedAdvance(sans), 0);
     EXPECT_GT(ZVFontGetAscent(sans), 0);
     ZVStringRef text = Str("one two three");
     ZVGfxAffineTransform identity = ZVGfxTransformMakeIdentity();
-    EXPECT_EQ(ZVFontMeasureText(mono, text, identity), 13 * mono->fixed_advance);
-    EXPECT_EQ(ZVFontMeasureTextRange(mono, text, 4, 3, identity), 3 * mono->fixed_advance);
+    EXPECT_EQ(ZVFontMeasureText(mono, text, identity), 13 * ZVFontGetFixedAdvance(mono));
+    EXPECT_EQ(ZVFontMeasureTextRange(mono, text, 4, 3, identity), 3 * ZVFontGetFixedAdvance(mono));
     EXPECT_EQ(ZVFontMeasureTextRange(mono, text, 4, 0, identity), 0);
     EXPECT_GT(ZVFontMeasureText(sans, text, identity), 0);
     ZVValueRelease(text);

@@ -40,10 +40,10 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-        ASSERT_GT(mono->fixed_advance, 0);
+        ASSERT_GT(ZVFontGetFixedAdvance(mono), 0);
         s_settings = ZVFieldSettingsDefault();
         s_settings.font = mono;
     }
@@ -166,7 +166,7 @@ TEST_F(LayoutTest, LinesBreakForATableOfParagraphs)
 TEST_F(LayoutTest, BreaksAcrossBlocksAndAfterTabs)
 {
     const ZVColor red = {0, 0xFFFF, 0, 0, 0};
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     s_settings.text_width = uint16_t(2 * a + 2);
     ZVParagraph *spaces = Make("aa   bb");
     ZVBlock *rest = ZVBlockSplit(spaces->blocks, 2);
@@ -224,7 +224,7 @@ TEST_F(LayoutTest, ProportionalTextBreaksWhereItsMeasuredWidthEnds)
 {
     ZVFont *sans = nullptr;
     ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Arial"), 0, 14, sans));
-    ASSERT_EQ(sans->fixed_advance, 0);
+    ASSERT_EQ(ZVFontGetFixedAdvance(sans), 0);
     auto measure = [&](const char *text) {
         ZVStringRef string = Str(text);
         int32_t width = ZVFontMeasureText(sans, string, ZVGfxTransformMakeIdentity());
@@ -302,7 +302,7 @@ TEST_F(LayoutTest, TabsCutLinesIntoSegmentsAtTabStops)
             break;
     }
     EXPECT_EQ(blocks, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {2, 4}, {4, 5}}));
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     EXPECT_EQ(cells, (std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {100, 150}, {150, 150 + a}}))
         << "contiguous, each to the tab stop after its content; the last to its content's end";
     EXPECT_FLOAT_EQ(line->width, float(150 + a));
@@ -420,7 +420,7 @@ TEST_F(LayoutTest, BlocksShowInVisualOrder)
         for (ZVBlock *block = ZVSegmentGetVisualFirst(segment); block != nullptr;
              block = ZVSegmentGetVisualNeighbour(segment, block, true))
         {
-            EXPECT_FLOAT_EQ(ZVSegmentGetBlockX(segment, block), float(order.size() * mono->fixed_advance));
+            EXPECT_FLOAT_EQ(ZVSegmentGetBlockX(segment, block), float(order.size() * ZVFontGetFixedAdvance(mono)));
             order.push_back(block);
         }
         EXPECT_EQ(order.back(), ZVSegmentGetVisualLast(segment));
@@ -490,7 +490,7 @@ TEST_F(LayoutTest, ALineOfManyBlocksKeepsItsVisualOrder)
     ASSERT_EQ(far->start, 66000);
     EXPECT_EQ(ZVBlockNextVisual(far), far->next_block());
     EXPECT_EQ(ZVBlockPrevVisual(far), far->prev_block());
-    EXPECT_FLOAT_EQ(ZVLineGetXOfIndex(line, 66000, 0), float(66000 * mono->fixed_advance));
+    EXPECT_FLOAT_EQ(ZVLineGetXOfIndex(line, 66000, 0), float(66000 * ZVFontGetFixedAdvance(mono)));
 }
 
 // A right-to-left paragraph mirrors its segments on the line: [0, 100) and [100, 100 + w)
@@ -505,7 +505,7 @@ TEST_F(LayoutTest, RightToLeftLinesMirrorTheirSegments)
     ZVParagraphFlow(paragraph, true, false);
     ZVLine *line = paragraph->lines;
     ZVSegment *first = line->first_segment, *second = line->last_segment;
-    int32_t w = 4 * mono->fixed_advance;
+    int32_t w = 4 * ZVFontGetFixedAdvance(mono);
     EXPECT_FLOAT_EQ(line->width, float(100 + w));
     EXPECT_EQ(std::make_pair(first->left, first->right), std::make_pair(int16_t(w), int16_t(100 + w)));
     EXPECT_EQ(std::make_pair(second->left, second->right), std::make_pair(int16_t(0), int16_t(w)));
@@ -537,7 +537,7 @@ TEST_F(LayoutTest, HitPositionsForLeftToRightRightToLeftAndMixedText)
         {"e\xcc\x81xy", 0, 0.7f, 2, 1},  // never between a base and its combining mark
         {"e\xcc\x81xy", 0, 0.3f, 0, 0},
     };
-    float a = float(mono->fixed_advance);
+    float a = float(ZVFontGetFixedAdvance(mono));
     for (const Case &c : cases)
     {
         ZVParagraph *paragraph = Make(c.text);
@@ -571,7 +571,7 @@ TEST_F(LayoutTest, RangeExtentsCoverTheGlyphsAcrossDirectionChanges)
         {"بيت abc", 1, 2, 6, 0, 5},
         {"بيت abc", 1, 0, 7, 0, 7},
     };
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     for (const Case &c : cases)
     {
         ZVParagraph *paragraph = Make(c.text);
@@ -682,7 +682,7 @@ TEST_F(LayoutTest, CaretMovesLogicallyOrVisually)
 
 TEST_F(LayoutTest, IndentsSpacingAndHeights)
 {
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     s_settings.text_width = uint16_t(20 * a);
     ZVParagraph *paragraph = Make("aaaa bbbb cccc dddd eeee ffff gggg hhhh");
     int16_t hanging = int16_t(-4 * a);
@@ -726,7 +726,7 @@ TEST_F(LayoutTest, CaretRectangles)
     EXPECT_EQ(rect.x, 0);
 
     // An index at a wrapped line's end belongs to the next line.
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     s_settings.text_width = uint16_t(Measure("one two") + 2);
     ZVParagraph *paragraph = Make("one two three");
     ZVParagraphGetCaretRect(paragraph, rect, 8, 0, false);
@@ -863,7 +863,7 @@ TEST_F(LayoutDrawTest, ParagraphsDrawWithTheirColoursSelectionDecorationsAndGrid
         ZVDLListAppendTo(paragraph, ring);
     DrawRing(ring);
 
-    int32_t a = mono->fixed_advance, line = ZVLineGetHeight(plain->lines);
+    int32_t a = ZVFontGetFixedAdvance(mono), line = ZVLineGetHeight(plain->lines);
     int32_t ascent = ZVFontGetAscent(mono);
     // The selection is filled in the hilite colour and its text drawn in the background colour;
     // the text before it stays black on white.
@@ -987,7 +987,7 @@ TEST_F(LayoutDrawTest, CellGridLinesStopAtTheFieldEdgeWhateverTheStops)
 // its text; a found range is framed in the foreground colour.
 TEST_F(LayoutDrawTest, SelectionFromThePreviousParagraphAndTheFoundBox)
 {
-    int32_t a = mono->fixed_advance;
+    int32_t a = ZVFontGetFixedAdvance(mono);
     ZVParagraph *first = Make("first line");
     ZVParagraph *second = Make("second line");
     int16_t above = 6, indent = int16_t(4 * a);

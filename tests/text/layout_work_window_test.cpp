@@ -42,7 +42,7 @@ protected:
         ZVControlsInitialize();
         ASSERT_TRUE(ZVGfxLayerInitialize());
         ZVFieldsInitialize();
-        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ASSERT_TRUE(ZVFontListCreate(list));
         ZVFontCacheSetFontList(list);
         stack = MakeStack<ListeningStack>("Main", 1);
         ZVDefaultStack = stack;

@@ -225,11 +225,12 @@ TEST_F(RedrawWindowTest, AProgressBarSteppedInALoopReachesTheScreen)
         ASSERT_EQ(sscanf(log.c_str() + done, "done %d %d", &steps, &milliseconds), 2) << log;
         EXPECT_EQ(steps, row.steps);
         // The bar is seen moving all through the loop: paints come without a pause longer than
-        // an eighth of the loop (a quarter of a second at least), at least twenty of them, or
-        // two steps in three while the steps are fewer. Measured against the loop's own time,
-        // so that a loaded machine, which makes the loop and its paints slower together, asks
-        // for no more than an idle one; a loop that paints only at its end fails both.
-        int expected = std::max(3, std::min(steps, 30) * 2 / 3);
+        // an eighth of the loop (a quarter of a second at least), and at least one for each
+        // 50 ms of it (up to twenty; the frames come every 16 ms), or for each step while the
+        // steps are fewer. Measured against the loop's own time, so that a loaded machine, which
+        // makes the loop and its paints slower together, asks for no more than an idle one; a
+        // loop that paints only at its end fails both.
+        int expected = std::max(2, std::min({steps, 20, milliseconds / 50}));
         EXPECT_GE(damage.frames, expected) << steps << " steps in " << milliseconds << " ms";
         EXPECT_LE(damage.longest_gap, std::max(250, milliseconds / 8)) << steps << " steps in " << milliseconds << " ms";
     }

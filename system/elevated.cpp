@@ -305,6 +305,12 @@ int ZVElevatedLauncherMain(const char *tail)
     free(clean);
     if (data != kZVPlatformNoHandle)
         ZVPlatformFileClose(data);
+    // The engine opens its pidfd on the child before it hangs up; until then the child, even
+    // one that has ended, stays unreaped here, so its id names no other process.
+    uint8_t ignored;
+    uint64_t got;
+    while (ZVPlatformFileRead(control, &ignored, 1, got) && got > 0)
+        continue;
     ZVPlatformFileClose(control);
     // The child is the engine's now; it runs on when the helper ends.
     ZVPlatformProcessRelease(child);
@@ -462,11 +468,16 @@ bool ZVElevatedStart(const char *const *arguments, const char *const *environmen
     }
     if (ok)
         ok = ZVElevatedPipeRead(control, message, length) && length == 4;
+    int process_fd = -1;
     if (ok)
     {
         child_id = int32_t(uint32_t(message[0]) | uint32_t(message[1]) << 8 | uint32_t(message[2]) << 16 |
                            uint32_t(message[3]) << 24);
-        ok = child_id > 0 && AcceptFromHelper(listener, helper, helper_id, data);
+        // While the control connection is open the helper keeps the child unreaped, so the
+        // pidfd is the child's even if it has ended. Without one its end could never be seen.
+        if (child_id > 0)
+            process_fd = int(syscall(SYS_pidfd_open, pid_t(child_id), 0));
+        ok = process_fd >= 0 && AcceptFromHelper(listener, helper, helper_id, data);
     }
     free(message);
     free(own_environment);
@@ -487,14 +498,16 @@ bool ZVElevatedStart(const char *const *arguments, const char *const *environmen
     }
     if (!ok)
     {
+        int saved = errno;
         if (data != kZVPlatformNoHandle)
             ZVPlatformFileClose(data);
-        if (errno == 0)
-            errno = EIO;
+        if (process_fd >= 0)
+            close(process_fd);
+        errno = saved != 0 ? saved : EIO;
         return false;
     }
     r_connection = data;
     r_process_id = child_id;
-    r_process_fd = int32_t(syscall(SYS_pidfd_open, pid_t(child_id), 0));
+    r_process_fd = int32_t(process_fd);
     return true;
 }

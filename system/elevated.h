@@ -7,7 +7,8 @@
 // Messages are a uint32 byte count (little-endian) and that many bytes: from the engine the
 // command line and then the environment block, both UTF-16LE (every string NUL-terminated,
 // the block ending with one more NUL); from the helper "pipes ready" and then the child's
-// process id (0 when it could not be started).
+// process id (0 when it could not be started). The helper then waits for the engine to hang
+// up, so that the child stays unreaped until the engine holds a pidfd of it.
 //
 // With the environment setting ZOVALIN_ELEVATION=none the helper is started without pkexec,
 // through the same protocol (for tests); ZOVALIN_ELEVATED_HELPER then names the program to
@@ -29,7 +30,7 @@ bool ZVElevatedPipeWrite(uint32_t length, const void *bytes, ZVPlatformHandle pi
 
 // The engine's side: starts the argument vector elevated with the environment block given
 // (null: the engine's own). On success r_connection is the child's standard input, output and
-// error, r_process_fd a pidfd of the child (or -1). r_denied tells a refused elevation.
+// error, r_process_fd a pidfd of the child. r_denied tells a refused elevation.
 bool ZVElevatedStart(const char *const *arguments, const char *const *environment, ZVPlatformHandle &r_connection,
                      int32_t &r_process_id, int32_t &r_process_fd, bool &r_denied);
 

@@ -138,18 +138,23 @@ bool PushAll(ZVPlatformSound *sound)
 void NeedData(GstAppSrc *, guint, gpointer data) { PushAll(static_cast<ZVPlatformSound *>(data)); }
 
 // On the posting thread: the end of the stream or an error tells the caller, once; one that
-// comes while the sound is still opening waits for the open to finish.
-GstBusSyncReply BusMessage(GstBus *, GstMessage *message, gpointer data)
+// comes while the sound is still opening waits for the open to finish. Every message is dropped,
+// and a handler that drops a message owns it.
+void NoteMessage(ZVPlatformSound *sound, GstMessageType type)
 {
-    ZVPlatformSound *sound = static_cast<ZVPlatformSound *>(data);
-    GstMessageType type = GST_MESSAGE_TYPE(message);
     if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
-        return GST_BUS_DROP;
+        return;
     int phase = kOpening;
     if (sound->phase.compare_exchange_strong(phase, kEndedOpening))
-        return GST_BUS_DROP;
+        return;
     if (phase == kOpen && sound->phase.compare_exchange_strong(phase, kEnded) && sound->ended != nullptr)
         sound->ended(sound->context);
+}
+
+GstBusSyncReply BusMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    NoteMessage(static_cast<ZVPlatformSound *>(data), GST_MESSAGE_TYPE(message));
+    s_gst.mini_object_unref(GST_MINI_OBJECT_CAST(message));
     return GST_BUS_DROP;
 }
 

@@ -1,0 +1,220 @@
+// The built engine's windows as a person uses them, under a virtual X server: each test drives
+// the real window with xdotool and reads what the scripts log; captures are judged by PIL from
+// the geometry the scripts set up, and each judge is shown a copy with the fault painted in,
+// which it must reject.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "display/engine_window.h"
+#include "display/xvfb.h"
+#include "e2e/process.h"
+#include "support/python_judge.h"
+
+namespace
+{
+const char kShow[] = "on preOpenStack\n"
+                     "  set the rect of this stack to 100,100,500,400\n"
+                     "  set the visible of this stack to true\n"
+                     "end preOpenStack\n";
+const char kLog[] = "command log pText\n"
+                    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
+                    "end log\n";
+
+// The judges, given the capture (sys.argv[1]) and a path for a painted copy (sys.argv[2]).
+const char kJudges[] = R"PY(
+import sys
+import numpy as np
+from PIL import Image, ImageDraw
+shot, out = sys.argv[1], sys.argv[2]
+
+def load(path):
+    return np.asarray(Image.open(path).convert('RGB')).astype(np.int64)
+
+def luma(a):
+    return (a[..., 0] * 299 + a[..., 1] * 587 + a[..., 2] * 114) // 1000
+
+def painted(shapes):
+    # The capture with ('fill', (x0, y0, x1, y1), colour) or ('dots', y, x0, x1) drawn in.
+    im = Image.open(shot).convert('RGB')
+    draw = ImageDraw.Draw(im)
+    for shape in shapes:
+        if shape[0] == 'fill':
+            draw.rectangle(shape[1], fill=shape[2])
+        else:
+            for x in range(shape[2], shape[3], 2):
+                draw.point((x, shape[1]), fill=(0, 0, 0))
+    im.save(out)
+    return out
+
+def red_box(a):
+    # The box of pure red pixels and their count: "x0 y0 x1 y1 n", or "none".
+    ys, xs = np.nonzero((a[..., 0] == 255) & (a[..., 1] == 0) & (a[..., 2] == 0))
+    if len(xs) == 0:
+        return 'none'
+    return '%d %d %d %d %d' % (xs.min(), ys.min(), xs.max(), ys.max(), len(xs))
+
+def caret(a, x0, x1, y0, y1):
+    # Whether a dark vertical stroke of at least half the band's height stands between x0 and x1.
+    dark = luma(a[y0:y1, x0:x1]) < 110
+    return bool((dark.sum(axis=0) >= (y1 - y0) // 2).any())
+
+def list_state(a, left, right, top, height, count):
+    # The hilited lines (a dark band right of the text) and the line framed by dotted rows at
+    # its top and bottom.
+    hilited, framed = [], []
+    for n in range(1, count + 1):
+        y = top + (n - 1) * height
+        if luma(a[y + 3:y + height - 3, right - 40:right - 10]).mean() < 200:
+            hilited.append(str(n))
+        rows = [a[r, left + 2:right - 2] for r in (y, y + height - 1)]
+        if all((np.abs(np.diff(row, axis=0)).sum(axis=1) > 0).sum() > (right - left) // 4 for row in rows):
+            framed.append(str(n))
+    return 'hilited=' + ','.join(hilited) + ' frame=' + ','.join(framed)
+
+)PY";
+
+class WindowsInUseWindowTest : public EngineWindowTest
+{
+protected:
+    void SetUp() override { MakeFolder("zv-in-use"); }
+
+    // The window's content now, into the folder.
+    std::string Capture(const std::string &name)
+    {
+        std::string path = folder_ + "/" + name + ".png";
+        xvfb::Tool("import -window " + id_ + " png:" + path);
+        return path;
+    }
+
+    // The judges' answer for the capture: the body's output lines joined by " | ".
+    std::string Judge(const std::string &shot, const std::string &body)
+    {
+        std::string joined;
+        for (const std::string &line : RunPython(std::string(kJudges) + body, {shot, folder_ + "/painted.png"}))
+            joined += (joined.empty() ? "" : " | ") + line;
+        return joined;
+    }
+
+    // Captures until the judge answers as expected, forty captures at most: a caret blinks and a
+    // loaded machine draws late. The last capture's path, or empty when none was judged so.
+    std::string WaitDrawn(const std::string &name, const std::string &body, const std::string &expected)
+    {
+        std::string answer, shot;
+        for (int pass = 0; pass < 40; pass++)
+        {
+            shot = Capture(name);
+            answer = Judge(shot, body);
+            if (answer == expected)
+                return shot;
+            usleep(50000);
+        }
+        ADD_FAILURE() << name << ": " << answer << ", not " << expected << "\n" << Log();
+        return "";
+    }
+
+    // Types the keys and waits for the log to hold the text.
+    void Keys(const std::string &keys, const std::string &logged)
+    {
+        xvfb::Tool("xdotool key --delay 40 " + keys);
+        EXPECT_TRUE(WaitForLog(logged)) << keys << " did not log " << logged << ":\n" << Log();
+    }
+
+    // The lines the log holds after "ready".
+    std::string Logged()
+    {
+        std::string log = Log();
+        size_t at = log.find("ready\n");
+        return at == std::string::npos ? log : log.substr(at + 6);
+    }
+};
+
+// A red box of 60 x 40 starts centred on 50,40 and moves along each path in three seconds; the
+// command waits for the move and logs where the box is. A capture on the way shows the whole box
+// off its start and on the path; the last shows it at its end and nothing at its start.
+struct MoveCase
+{
+    const char *key;
+    std::vector<std::pair<double, double>> path;
+};
+const MoveCase kMoves[] = {
+    {"a", {{50, 40}, {300, 200}}},
+    {"b", {{50, 40}, {50, 200}, {300, 200}}},
+};
+
+// The distance from the point to the nearest segment of the path.
+double DistanceToPath(const std::vector<std::pair<double, double>> &path, double x, double y)
+{
+    double best = 1e9;
+    for (size_t i = 0; i + 1 < path.size(); i++)
+    {
+        double ax = path[i].first, ay = path[i].second, dx = path[i + 1].first - ax, dy = path[i + 1].second - ay;
+        double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+TEST_F(WindowsInUseWindowTest, AMovedControlIsDrawnOnItsWayAndAtItsEnd)
+{
+    Launch(std::string(kShow) +
+           "on openStack\n"
+           "  set the backgroundColor of this card to \"255,255,255\"\n"
+           "  create graphic \"G\"\n"
+           "  set the style of it to \"rectangle\"\n  set the filled of it to true\n  set the opaque of it to true\n"
+           "  set the lineSize of it to 0\n  set the backgroundColor of it to \"255,0,0\"\n"
+           "  set the rect of it to 20,20,80,60\n"
+           "  log \"ready\"\n"
+           "end openStack\n"
+           "on keyDown k\n"
+           "  switch k\n"
+           "  case \"a\"\n    move graphic \"G\" to 300,200 in 3 seconds\n    break\n"
+           "  case \"b\"\n    put \"50,40\" & return & \"50,200\" & return & \"300,200\" into tPath\n"
+           "    move graphic \"G\" to tPath in 3 seconds\n    break\n"
+           "  case \"r\"\n    set the loc of graphic \"G\" to 50,40\n    break\n"
+           "  case \"q\"\n    quit 0\n"
+           "  end switch\n"
+           "  log k && the loc of graphic \"G\"\n"
+           "end keyDown\n" +
+           kLog);
+    if (HasFatalFailure())
+        return;
+    const std::string end = "270 180 329 219 2400";
+    for (const MoveCase &row : kMoves)
+    {
+        SCOPED_TRACE(row.key);
+        xvfb::Tool(std::string("xdotool key ") + row.key);
+        // On the way: the whole box, its centre on the path, away from both ends, in one of the
+        // captures taken while the command waits (judged after, so that they come often).
+        int taken = 0;
+        for (; taken < 300 && Log().find(std::string(row.key) + " ") == std::string::npos; taken++)
+            Capture(std::string("way-") + row.key + "-" + std::to_string(taken));
+        std::string boxes = "for n in range(" + std::to_string(taken) + "):\n"
+                            "    print(red_box(load(shot.replace('-0.png', '-%d.png' % n))))\n";
+        bool seen = false;
+        std::string last;
+        for (const std::string &box : RunPython(std::string(kJudges) + boxes,
+                                                {folder_ + "/way-" + row.key + "-0.png", folder_ + "/painted.png"}))
+        {
+            int x0, y0, x1, y1, n;
+            if (sscanf(box.c_str(), "%d %d %d %d %d", &x0, &y0, &x1, &y1, &n) != 5 || n != 2400)
+                continue;
+            last = box;
+            double cx = (x0 + x1 + 1) / 2.0, cy = (y0 + y1 + 1) / 2.0;
+            seen |= DistanceToPath(row.path, cx, cy) <= 3 && std::hypot(cx - 50, cy - 40) > 20 &&
+                    std::hypot(cx - 300, cy - 200) > 20;
+        }
+        EXPECT_TRUE(seen) << taken << " captures, the last whole box: " << last;
+        EXPECT_TRUE(WaitForLog(std::string(row.key) + " 300,200", 20)) << Log();
+        std::string shot = WaitDrawn(std::string("end-") + row.key, "print(red_box(load(shot)))\n", end);
+        if (!shot.empty())
+            EXPECT_NE(Judge(shot, "print(red_box(load(painted([('fill', (20, 20, 79, 59), (255, 0, 0))]))))\n"),
+                      end);
+        Keys("r", "r 50,40");
+    }
+}
+
+} // namespace

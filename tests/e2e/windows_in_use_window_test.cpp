@@ -217,4 +217,47 @@ TEST_F(WindowsInUseWindowTest, AMovedControlIsDrawnOnItsWayAndAtItsEnd)
     }
 }
 
+// "Input" empties itself on Return: the next keys still go into it, its caret shows at the start
+// of its first line, and Tab and Shift+Tab move the focus to "Other" and back.
+TEST_F(WindowsInUseWindowTest, AFieldEmptiedByItsReturnHandlerKeepsItsCaretAndTheKeys)
+{
+    Launch(std::string(kShow) +
+           "on openStack\n"
+           "  set the backgroundColor of this card to \"255,255,255\"\n"
+           "  create field \"Input\"\n  set the rect of it to 20,20,300,50\n"
+           "  create field \"Other\"\n  set the rect of it to 20,80,300,110\n"
+           "  log \"ready\"\n"
+           "end openStack\n"
+           "on returnInField\n"
+           "  log \"line\" && the short name of the target && field \"Input\"\n"
+           "  put empty into field \"Input\"\n"
+           "end returnInField\n"
+           "on openField\n"
+           "  log \"open\" && the short name of the target\n"
+           "end openField\n"
+           "on keyDown k\n"
+           "  if k is \"q\" then quit 0\n"
+           "  pass keyDown\n"
+           "end keyDown\n" +
+           kLog);
+    if (HasFatalFailure())
+        return;
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 150 35 click 1");
+    ASSERT_TRUE(WaitForLog("open Input")) << Log();
+    Keys("a b c Return", "line Input abc\n");
+    // The text starts at the field's left edge, its border and margin in: the caret stands
+    // there, across the first line, and nothing else dark lies in the empty field.
+    const std::string at_start = "print(caret(load(shot), 22, 36, 24, 46))\n";
+    std::string shot = WaitDrawn("caret", at_start, "True");
+    if (!shot.empty())
+        EXPECT_EQ(Judge(shot, "print(caret(load(painted([('fill', (22, 22, 36, 47), (255, 255, 255))])), 22, 36, 24, "
+                              "46))\n"),
+                  "False");
+    Keys("d e f Return", "line Input def\n");
+    Keys("Tab", "open Other\n");
+    Keys("shift+Tab", "open Other\nopen Input\n");
+    Keys("x y Return", "line Input xy\n");
+    EXPECT_EQ(Logged(), "open Input\nline Input abc\nline Input def\nopen Other\nopen Input\nline Input xy\n");
+}
+
 } // namespace

@@ -260,4 +260,58 @@ TEST_F(WindowsInUseWindowTest, AFieldEmptiedByItsReturnHandlerKeepsItsCaretAndTh
     EXPECT_EQ(Logged(), "open Input\nline Input abc\nline Input def\nopen Other\nopen Input\nline Input xy\n");
 }
 
+// Pending messages to the stack, the card and a button each run a handler that fails; each
+// errorDialog names only its own handler and starts the next send, so every report must come
+// when its handler fails. Then an error of a key's handler comes alone too, and a button whose
+// own errorDialog fails is told once, not again and again.
+TEST_F(WindowsInUseWindowTest, AnErrorOfAPendingMessageReachesErrorDialogAloneAndAtOnce)
+{
+    Launch(std::string(kShow) +
+           "local sNext\n"
+           "function failing pName, pLog\n"
+           "  return \"on\" && pName & return & \"log\" && quote & pLog & quote & return & \"put 1 + quote into t\" & "
+           "return & \"end\" && pName & return\n"
+           "end failing\n"
+           "on openStack\n"
+           "  create button \"B\"\n"
+           "  set the script of button \"B\" to failing(\"boom\", \"boom button\")\n"
+           "  create button \"C\"\n"
+           "  set the script of button \"C\" to failing(\"boom\", \"boom C\") & failing(\"errorDialog\", \"errorDialog C\")\n"
+           "  set the script of this card to failing(\"boom\", \"boom card\")\n"
+           "  put 1 into sNext\n"
+           "  log \"ready\"\n"
+           "  send \"boom\" to me in 50 milliseconds\n"
+           "end openStack\n"
+           "on boom\n"
+           "  log \"boom stack\"\n"
+           "  put 1 + quote into t\n"
+           "end boom\n"
+           "on errorDialog pErrors\n"
+           "  repeat for each line tLine in pErrors\n"
+           "    if item 1 of tLine is 241 then put \" \" & item 4 of tLine after tHandlers\n"
+           "  end repeat\n"
+           "  log \"errorDialog\" & tHandlers\n"
+           "  add 1 to sNext\n"
+           "  if sNext is 2 then send \"boom\" to this card in 50 milliseconds\n"
+           "  if sNext is 3 then send \"boom\" to button \"B\" in 50 milliseconds\n"
+           "end errorDialog\n"
+           "on keyDown k\n"
+           "  switch k\n"
+           "  case \"q\"\n    quit 0\n"
+           "  case \"f\"\n    send \"boom\" to button \"C\" in 10 milliseconds\n    break\n"
+           "  case \"g\"\n    log \"g\"\n    break\n"
+           "  default\n    put 1 + quote into t\n"
+           "  end switch\n"
+           "end keyDown\n" +
+           kLog);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitForLog("boom button\nerrorDialog boom\n", 20)) << Log();
+    Keys("e", "errorDialog keyDown\n");
+    Keys("f", "errorDialog C\n");
+    Keys("g", "g\n");
+    EXPECT_EQ(Logged(), "boom stack\nerrorDialog boom\nboom card\nerrorDialog boom\nboom button\nerrorDialog boom\n"
+                        "errorDialog keyDown\nboom C\nerrorDialog C\ng\n");
+}
+
 } // namespace

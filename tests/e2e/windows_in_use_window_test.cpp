@@ -314,4 +314,70 @@ TEST_F(WindowsInUseWindowTest, AnErrorOfAPendingMessageReachesErrorDialogAloneAn
                         "errorDialog keyDown\nboom C\nerrorDialog C\ng\n");
 }
 
+// A list of twelve lines 20 high from y 24. Each step is a click, a Shift+click or an arrow key;
+// the script logs the hilited lines, and the capture shows them hilited with the focus frame
+// on the line the step went to.
+struct ListStep
+{
+    const char *action; // "click N", "shift N" or a key
+    const char *lines;
+    int frame;
+};
+const ListStep kListSteps[] = {
+    {"click 8", "8", 8},  {"click 4", "4", 4},       {"shift 5", "4,5", 5},  {"Down", "6", 6},
+    {"click 4", "4", 4},  {"shift 5", "4,5", 5},     {"shift 2", "2,3,4", 2}, {"shift+Down", "3,4", 3},
+    {"Up", "2", 2},
+};
+
+TEST_F(WindowsInUseWindowTest, AListsFocusFrameFollowsTheLineAndTheArrowsGoOnFromIt)
+{
+    Launch(std::string(kShow) +
+           "on openStack\n"
+           "  set the backgroundColor of this card to \"255,255,255\"\n"
+           "  create field \"L\"\n  set the rect of it to 20,20,260,280\n"
+           "  set the textSize of it to 12\n  set the textHeight of it to 20\n  set the fixedLineHeight of it to true\n"
+           "  set the listBehavior of it to true\n  set the multipleHilites of it to true\n"
+           "  set the lockText of it to true\n  set the traversalOn of it to true\n"
+           "  repeat with n = 1 to 12\n    put \"Line\" && n & return after t\n  end repeat\n"
+           "  delete last char of t\n  put t into field \"L\"\n"
+           "  log \"top\" && item 2 of the formattedRect of line 1 of field \"L\"\n"
+           "  log \"ready\"\n"
+           "end openStack\n"
+           "on mouseUp\n  log \"lines\" && the hilitedLines of field \"L\"\nend mouseUp\n"
+           "on selectionChanged\n  log \"lines\" && the hilitedLines of field \"L\"\nend selectionChanged\n"
+           "on keyDown k\n  if k is \"q\" then quit 0\n  pass keyDown\nend keyDown\n" +
+           kLog);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(Log().find("top 24\n"), std::string::npos) << Log();
+    const std::string judge = "print(list_state(load(shot), 20, 260, 24, 20, 12))\n";
+    std::string shot;
+    for (const ListStep &step : kListSteps)
+    {
+        std::string action = step.action;
+        SCOPED_TRACE(action);
+        size_t before = Log().size();
+        if (action.rfind("click ", 0) == 0 || action.rfind("shift ", 0) == 0)
+        {
+            int line = atoi(action.c_str() + 6);
+            std::string place = "mousemove --window " + id_ + " 100 " + std::to_string(24 + 20 * (line - 1) + 10);
+            xvfb::Tool("xdotool " + place + (action[0] == 's' ? " keydown shift click 1 keyup shift" : " click 1"));
+        }
+        else
+            xvfb::Tool("xdotool key " + action);
+        std::string wanted = std::string("lines ") + step.lines + "\n";
+        bool logged = false;
+        for (int pass = 0; pass < 300 && !logged; pass++, usleep(20000))
+            logged = Log().find(wanted, before) != std::string::npos;
+        EXPECT_TRUE(logged) << Log();
+        shot = WaitDrawn("list", judge, std::string("hilited=") + step.lines + " frame=" + std::to_string(step.frame));
+    }
+    // The last state with its frame taken off line 2 and drawn on line 1 instead.
+    if (!shot.empty())
+        EXPECT_EQ(Judge(shot, "a = load(painted([('fill', (22, 44, 257, 44), (53, 132, 228)), ('fill', (22, 63, 257, 63),"
+                              " (53, 132, 228)), ('dots', 24, 22, 257), ('dots', 43, 22, 257)]))\n"
+                              "print(list_state(a, 20, 260, 24, 20, 12))\n"),
+                  "hilited=2 frame=1");
+}
+
 } // namespace

@@ -380,4 +380,35 @@ TEST_F(WindowsInUseWindowTest, AListsFocusFrameFollowsTheLineAndTheArrowsGoOnFro
                   "hilited=2 frame=1");
 }
 
+// A script-only stack is sized while still hidden, in startUp before it opens or in
+// preOpenStack before it shows, then shown: its card has the stack's size all along.
+TEST_F(WindowsInUseWindowTest, AStackSizedBeforeItShowsHasACardOfItsSize)
+{
+    for (const char *handler : {"startUp", "preOpenStack"})
+    {
+        SCOPED_TRACE(handler);
+        // Each row has an engine of its own.
+        if (pid_ > 0)
+        {
+            TearDown();
+            pid_ = 0;
+            folder_.clear();
+            MakeFolder("zv-in-use");
+        }
+        Launch(std::string("on ") + handler + "\n"
+               "  set the rect of this stack to 100,100,500,400\n"
+               "  log \"hidden\" && the rect of this card\n"
+               "  set the visible of this stack to true\n"
+               "end " + handler + "\n"
+               "on openStack\n"
+               "  log \"shown\" && the rect of this card\n"
+               "  log \"ready\"\n"
+               "end openStack\n"
+               "on keyDown k\n  if k is \"q\" then quit 0\nend keyDown\n" +
+               kLog);
+        if (HasFatalFailure())
+            return;
+        EXPECT_NE(Log().find("hidden 0,0,400,300\nshown 0,0,400,300\n"), std::string::npos) << Log();
+    }
+}
 } // namespace

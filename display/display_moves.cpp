@@ -63,9 +63,7 @@ bool PlaceObject(ZVScriptObject *object, int32_t x, int32_t y)
         return false;
     rect.x = int16_t(x);
     rect.y = int16_t(y);
-    // Stacks, cards and clips change through their own rectangle operation; controls do the
-    // same through theirs, which keeps their layer in step.
-    object->applyrect(rect);
+    object->moverect(rect);
     return true;
 }
 

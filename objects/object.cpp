@@ -16,6 +16,7 @@
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
+#include "objects/property_redraw.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"
 #include "script/debugger.h"
@@ -439,6 +440,14 @@ uint8_t ZVObject::getparentscriptflags() { return behaviorflags; }
 // Nothing watches a property change made through a chunk or a custom property.
 void ZVObject::notepropertychanged(uint32_t) {}
 ZVRectangle ZVObject::getstoredrect() { return rect; }
+// A control's layer is told, so the step reaches the screen.
+void ZVObject::moverect(const ZVRectangle &r)
+{
+    if (gettype() >= kZVObjectTypeGroup)
+        ZVTheObjectRedrawHost.Get().SetRect(this, r);
+    else
+        applyrect(r);
+}
 
 // The owner field; the stacks' classes answer with the card through which a control was reached
 // and with a substack's main stack.

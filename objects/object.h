@@ -255,7 +255,7 @@ public:
     virtual bool doubleup(uint16_t button);
     void timer(ZVNameRef message, ZVParameter *parameters) override;
     virtual uint16_t getfocusborderwidth();
-    void applyrect(const ZVRectangle &rect) override;
+    virtual void applyrect(const ZVRectangle &rect);
     virtual void select();
     virtual void deselect();
     virtual bool deleteobject();
@@ -397,6 +397,7 @@ public:
                                  uint32_t new_count) override;
     void resetparentscriptlocals() override;
     ZVRectangle getstoredrect() override;
+    void moverect(const ZVRectangle &rect) override;
     // The owner field, with the card through which a control in the stack's ring was reached.
     bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
     // An object without text: error 94 for its text, 348 and 361 for its text properties.

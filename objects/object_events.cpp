@@ -401,7 +401,17 @@ void ZVObjectBaseTimer(ZVObject *object, ZVNameRef message, ZVParameter *paramet
         ZVDisplayDelayMessageObject(object, idle, ZVIdleRate);
         return;
     }
-    ZVExecStatus status = ZVObjectSend(object, message, parameters, true, false, false);
+    // An error in errorDialog itself is not reported: its report would come due again, and so
+    // on for ever. Its lists are emptied all the same, so the next error goes out alone.
+    bool error_dialog = ZVNameIsEqualToCaseless(message, ZVNameLookupCString("errorDialog"));
+    ZVExecStatus status = ZVObjectSend(object, message, parameters, true, error_dialog, false);
+    if (error_dialog && status == kZVExecStatusError)
+    {
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVErrorListClear(ZVParseErrorList);
+        ZVErrorObject = nullptr;
+        return;
+    }
     if (status == kZVExecStatusNotHandled)
     {
         // A private handler of the name is not reached this way either.

@@ -127,10 +127,10 @@ public:
     // ---- What the display asks (its pending messages and moves) ----
     // A pending message came due.
     virtual void timer(ZVNameRef message, ZVParameter *parameters) = 0;
-    // The rectangle the object holds, and a new one it takes through its own rectangle
-    // operation (a move along a path).
+    // The rectangle the object holds, and a new one it takes as a step of a move along a path:
+    // a control is drawn again at its new place, other objects change it themselves.
     virtual ZVRectangle getstoredrect() = 0;
-    virtual void applyrect(const ZVRectangle &rect) = 0;
+    virtual void moverect(const ZVRectangle &rect) = 0;
 
     // ---- Chunks of the object ----
     // What "the owner of" it names: a control's card or group (the card through which it was

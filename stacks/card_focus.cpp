@@ -592,8 +592,7 @@ void ZVCard::timer(ZVNameRef message, ZVParameter *parameters)
 {
     if (!ZVNameIsEqualToCaseless(message, ZVNameLookupCString("idle")))
     {
-        // Any other due message goes along the message path, as the stack's do.
-        ZVObjectSend(this, message, parameters, true, true, false);
+        ZVObject::timer(message, parameters);
         return;
     }
     if (opened == 0)

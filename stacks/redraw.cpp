@@ -123,7 +123,9 @@ void WindowSize(ZVStack *stack, int32_t &r_width, int32_t &r_height)
 {
     ZVPlatformRect rect = {0, 0, 0, 0};
     ZVPlatformWindow *window = PlatformWindowOf(stack);
-    if (window == nullptr || !ZVPlatformWindowGetRect(window, rect) || rect.width <= 0 || rect.height <= 0)
+    // A window not shown yet takes the stack's size when it shows; until then that size counts.
+    if (window == nullptr || !ZVPlatformWindowIsVisible(window) || !ZVPlatformWindowGetRect(window, rect) ||
+        rect.width <= 0 || rect.height <= 0)
     {
         ZVGfxIntegerRectangle card = ToDevice(stack, {0, 0, stack->rect.width, stack->rect.height});
         rect.width = card.width;

@@ -1053,8 +1053,7 @@ void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
         ZVStackMenuScrollTimer(this);
         return;
     }
-    // A due message: sent along the message path like any other.
-    ZVObjectSend(this, message, parameters, true, true, false);
+    ZVObject::timer(message, parameters);
 }
 
 // ---- The message path -------------------------------------------------------------------------------

@@ -472,11 +472,17 @@ void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
 
 // An open stack's window follows a new rectangle. A closed stack only keeps it, as does one
 // that is opening and not yet shown (in preOpenStack): the open places the window there, and
-// the stack is not resized as far as its scripts are concerned.
+// the stack is not resized as far as its scripts are concerned; the card that shows (or will)
+// takes the new content size all the same.
 void ZVStack::applyrect(const ZVRectangle &r)
 {
     if (opened == 0 || ((state & kZVStackStateOpening) != 0 && !ZVStackWindowIsShown(this)))
+    {
         rect = r;
+        ZVCard *card = curcard != nullptr ? curcard : cards;
+        if (card != nullptr)
+            ZVCardSetSize(card, r.width, r.height);
+    }
     else
         ZVStackChangeRect(this, r);
 }

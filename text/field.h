@@ -446,7 +446,8 @@ uint32_t ZVFieldUnhiliteAll(ZVField *field);
 bool ZVParagraphIsHilited(ZVParagraph *paragraph);
 // A click on a list (field_keys.cpp): the line hilited alone; with toggleHilites (or Control
 // and noncontiguousHilites) a hilited line unhilited and another added (alone without
-// multipleHilites); with Shift and multipleHilites the run from the focus line to it. False
+// multipleHilites); with Shift and multipleHilites the run from the fixed end of the focus
+// line's run to it. The clicked line takes the focus and its frame. False
 // when the field is no list, has autoHilite off or the line is not one of its lines.
 bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control);
 // The 1-based number of the line of the current text at a card y; 0 above or below the text.

@@ -583,10 +583,7 @@ static bool MoveListFocus(ZVField *field, uint32_t code, bool extend)
     }
     target = target < 1 ? 1 : target > int32_t(count) ? int32_t(count) : target;
     if (ZVFieldClickList(field, uint32_t(target), extend, false))
-    {
-        ZVFieldPlaceCaret(field, true, false);
         ZVControlSendMessage(field, "selectionChanged");
-    }
     return true;
 }
 
@@ -981,8 +978,25 @@ bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control)
         return false;
     if (shift && multiple && anchor != nullptr && ZVParagraphIsHilited(anchor))
     {
-        // Extending: the run from the focus line to the clicked one, the focus line staying.
-        uint32_t low = anchor_number < line ? anchor_number : line, high = anchor_number < line ? line : anchor_number;
+        // Extending: the fixed end is the far end of the hilited run the focus line ends, and
+        // the run goes from there to the clicked line, which takes the focus.
+        uint32_t run_start = 1, run_end = anchor_number;
+        number = 1;
+        for (ZVParagraph *p = field->paragraphs;; number++)
+        {
+            if (ZVParagraphIsHilited(p))
+            {
+                if (number == run_end + 1)
+                    run_end = number;
+            }
+            else if (number < anchor_number)
+                run_start = number + 1;
+            p = p->next_paragraph();
+            if (p == field->paragraphs)
+                break;
+        }
+        uint32_t fixed = anchor_number == run_start ? run_end : run_start;
+        uint32_t low = fixed < line ? fixed : line, high = fixed < line ? line : fixed;
         number = 1;
         for (ZVParagraph *p = field->paragraphs;; number++)
         {
@@ -993,6 +1007,8 @@ bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control)
             if (p == field->paragraphs)
                 break;
         }
+        field->focuspara = clicked;
+        field->focusy = ZVFieldGetParagraphY(field, clicked);
     }
     else if (toggle && ZVParagraphIsHilited(clicked))
         ZVParagraphSetHilited(clicked, false);
@@ -1005,6 +1021,8 @@ bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control)
         field->focusy = ZVFieldGetParagraphY(field, clicked);
     }
     ZVFieldRedrawAll(field);
+    // The focus frame goes to the line the user is on.
+    ZVFieldPlaceCaret(field, true, false);
     return true;
 }
 

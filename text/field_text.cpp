@@ -363,8 +363,11 @@ bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id)
     });
     if (field->opened > 0 && field->paragraphs != nullptr && (card_id == 0 || id == current))
     {
+        // The field keeps the focus through the change (a handler empties its own field as the
+        // user types), with the caret at the start of the new text.
+        bool focused = ZVFocusedField == field;
         ZVFieldHideCaret(field);
-        if (ZVFocusedField == field)
+        if (focused)
             ZVFocusedField = nullptr;
         ZVFieldCloseParagraphs(field->paragraphs);
         ZVParagraphDeleteRing(field->paragraphs);
@@ -375,6 +378,12 @@ bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id)
         ZVFieldAttachParagraphs(field);
         ZVFieldRelayout(field, true);
         ZVFieldRedrawAll(field);
+        if (focused)
+        {
+            ZVFocusedField = field;
+            field->focuspara = ring;
+            ZVFieldPlaceCaret(field, true, true);
+        }
         return true;
     }
     ZVCardData *data = ZVFieldFindCardData(field, field->carddata, id, true);

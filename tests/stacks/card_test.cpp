@@ -327,7 +327,8 @@ TEST_F(CardTest, MessagesSentInTimeReachTheCardThroughTheWait)
     ASSERT_TRUE(ZVDisplayNoneCreate());
     ZVDisplayInsertMessage(card, ZVNameLookupCString("later"), 0, 1, nullptr);
     EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(1, true, true));
-    EXPECT_EQ(Heard(), std::vector<std::string>{"s:later"});
+    // Nobody handles it, so it runs once more as a command, which goes the same way.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"s:later", "s:later"}));
     ZVDisplayRelease();
 }
 

@@ -76,7 +76,7 @@ public:
 
     void timer(ZVNameRef, ZVParameter *) override {}
     ZVRectangle getstoredrect() override { return ZVRectangle{0, 0, 0, 0}; }
-    void applyrect(const ZVRectangle &) override {}
+    void moverect(const ZVRectangle &) override {}
 
     bool getowner(uint32_t, ZVScriptObject *&, uint32_t &) override { return false; }
     bool getchunktext(ZVExecContext &, uint32_t, ZVValueRef &) override { return false; }

@@ -597,6 +597,9 @@ void ZVPlatformWindowSystemSync()
     ZVEventLoopWakeHold hold;
     while (g_main_context_pending(nullptr))
         g_main_context_iteration(nullptr, FALSE);
+    // What those iterations drew (a window's first expose) goes to the server now, not when
+    // the loop next waits.
+    gdk_display_flush(display);
 }
 
 bool ZVPlatformScreensGet(ZVPlatformScreen *&r_screens, uint32_t &r_count)

@@ -597,6 +597,9 @@ void ZVPlatformWindowSystemSync()
     ZVEventLoopWakeHold hold;
     while (g_main_context_pending(nullptr))
         g_main_context_iteration(nullptr, FALSE);
+    // What those iterations drew (a window's first expose) goes to the server now, not when
+    // the loop next waits.
+    gdk_display_flush(display);
 }
 
 bool ZVPlatformScreensGet(ZVPlatformScreen *&r_screens, uint32_t &r_count)
@@ -1086,16 +1089,52 @@ gboolean StatusRelease(GtkStatusIcon *, GdkEventButton *event, gpointer)
 }
 } // namespace
 
+// A cursor of the theme is only a name until a window first shows it: the engine names its whole
+// set of cursors as the display opens, and reading each from the theme's files then would hold
+// up the first window.
+struct ZVPlatformCursor
+{
+    GdkCursor *cursor;
+    char name[32];
+};
+
+namespace
+{
+ZVPlatformCursor *CursorWith(GdkCursor *made, const char *name)
+{
+    ZVPlatformCursor *cursor = new (std::nothrow) ZVPlatformCursor{made, {}};
+    if (cursor == nullptr)
+    {
+        if (made != nullptr)
+            g_object_unref(made);
+        return nullptr;
+    }
+    if (name != nullptr)
+        g_strlcpy(cursor->name, name, sizeof cursor->name);
+    return cursor;
+}
+
+GdkCursor *CursorOf(ZVPlatformCursor *cursor)
+{
+    if (cursor == nullptr)
+        return nullptr;
+    if (cursor->cursor == nullptr)
+    {
+        GdkDisplay *display = gdk_display_get_default();
+        cursor->cursor = strcmp(cursor->name, "none") == 0 ? gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR)
+                                                           : gdk_cursor_new_from_name(display, cursor->name);
+        if (cursor->cursor == nullptr)
+            cursor->cursor = gdk_cursor_new_for_display(display, GDK_LEFT_PTR);
+    }
+    return cursor->cursor;
+}
+} // namespace
+
 ZVPlatformCursor *ZVPlatformCursorCreateNamed(const char *name)
 {
-    if (!s_open)
+    if (!s_open || name == nullptr || strlen(name) >= sizeof ZVPlatformCursor::name)
         return nullptr;
-    GdkDisplay *display = gdk_display_get_default();
-    GdkCursor *cursor = strcmp(name, "none") == 0 ? gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR)
-                                                  : gdk_cursor_new_from_name(display, name);
-    if (cursor == nullptr)
-        cursor = gdk_cursor_new_for_display(display, GDK_LEFT_PTR);
-    return reinterpret_cast<ZVPlatformCursor *>(cursor);
+    return CursorWith(nullptr, name);
 }
 
 ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32_t width, int32_t height,
@@ -1133,7 +1172,7 @@ ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32
     hot_y = hot_y < 0 ? 0 : hot_y >= height ? height - 1 : hot_y;
     GdkCursor *cursor = gdk_cursor_new_from_surface(gdk_display_get_default(), surface, hot_x, hot_y);
     cairo_surface_destroy(surface);
-    return reinterpret_cast<ZVPlatformCursor *>(cursor);
+    return cursor != nullptr ? CursorWith(cursor, nullptr) : nullptr;
 }
 
 uint32_t ZVPlatformCursorGetMaximumSize()
@@ -1147,18 +1186,24 @@ uint32_t ZVPlatformCursorGetMaximumSize()
 
 void ZVPlatformCursorDestroy(ZVPlatformCursor *cursor)
 {
-    if (cursor != nullptr)
-        g_object_unref(reinterpret_cast<GdkCursor *>(cursor));
+    if (cursor == nullptr)
+        return;
+    if (cursor->cursor != nullptr)
+        g_object_unref(cursor->cursor);
+    delete cursor;
 }
 
 void ZVPlatformWindowSetCursor(ZVPlatformWindow *window, ZVPlatformCursor *cursor)
 {
     GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
-    if (gdk != nullptr)
-        gdk_window_set_cursor(gdk, reinterpret_cast<GdkCursor *>(cursor));
     GdkWindow *content = window != nullptr ? gtk_widget_get_window(window->content) : nullptr;
+    if (gdk == nullptr && content == nullptr)
+        return;
+    GdkCursor *made = CursorOf(cursor);
+    if (gdk != nullptr)
+        gdk_window_set_cursor(gdk, made);
     if (content != nullptr && content != gdk)
-        gdk_window_set_cursor(content, reinterpret_cast<GdkCursor *>(cursor));
+        gdk_window_set_cursor(content, made);
 }
 
 void ZVPlatformSetDefaultIcon(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride)

@@ -495,7 +495,11 @@ bool ZVStack::setvisible(ZVExecContext &ctxt, ZVValueRef value)
         if (visible != 0)
         {
             state |= kZVStackStateRetitle;
-            ZVDisplayOpenWindow(window, mode >= kZVStackModePulldown);
+            // Shown from preOpenStack, the window shows where the stack is by now, not where
+            // it was made.
+            if ((state & kZVStackStateOpening) != 0 && !ZVStackWindowIsShown(this))
+                ZVStackApplyWindowGeometry(this);
+            ZVStackOpenWindow(this, mode >= kZVStackModePulldown);
         }
         else
             ZVDisplayCloseWindow(window);

@@ -181,8 +181,21 @@ void ZVStackDestroyWindow(ZVStack *stack)
 
 void ZVStackOpenWindow(ZVStack *stack, bool without_activation)
 {
-    if (stack != nullptr)
-        ZVDisplayOpenWindow(stack->window, without_activation);
+    if (stack == nullptr)
+        return;
+    bool showing = stack->window != nullptr && !ZVStackWindowIsShown(stack);
+    ZVDisplayOpenWindow(stack->window, without_activation);
+    // A window that has just shown gets the card's pixels at once, before the window system's
+    // first expose is drawn: it shows the card rather than a blank window that the card replaces
+    // a frame later. The card is drawn after the show, as a player's movie window moves into a
+    // stack window that is on the screen. Under a screen lock the card waits for the unlock, as
+    // every other update does.
+    if (showing && !ZVRedrawIsScreenLocked())
+    {
+        ZVStackDirtyAll(stack);
+        ZVStackPrepareRedraw(stack);
+        ZVStackUpdateWindow(stack);
+    }
 }
 
 ZVRectangle ZVStackGetWindowRect(ZVStack *stack)

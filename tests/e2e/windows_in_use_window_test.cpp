@@ -412,3 +412,120 @@ TEST_F(WindowsInUseWindowTest, AStackSizedBeforeItShowsHasACardOfItsSize)
     }
 }
 } // namespace
+
+// A stack placed and shown in preOpenStack, which then waits: while it waits its window shows
+// at the new place and size with the card's colour in it, and nothing of it shows where the
+// stack was made.
+TEST_F(WindowsInUseWindowTest, AStackShownInPreOpenStackShowsWhereItWasPlaced)
+{
+    std::string script = "on preOpenStack\n"
+                         "  set the backgroundColor of this card to \"255,0,0\"\n"
+                         "  set the rect of this stack to 300,200,500,350\n"
+                         "  set the visible of this stack to true\n"
+                         "  log \"shown\"\n"
+                         "  repeat until there is a file (FOLDER & \"/go\")\n"
+                         "    wait 20 milliseconds with messages\n"
+                         "  end repeat\n"
+                         "end preOpenStack\n"
+                         "on openStack\n  log \"ready\"\nend openStack\n"
+                         "on keyDown k\n  if k is \"q\" then quit 0\nend keyDown\n" +
+                         std::string(kLog);
+    for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+        script.replace(at, 6, "\"" + folder_ + "\"");
+    pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 120});
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(WaitForLog("shown", 30)) << Log();
+    // The screen's top left, the place the stack was made at and the one it was given.
+    const std::string placed = "300 200 499 349 30000";
+    std::string shot, answer;
+    for (int pass = 0; pass < 40 && answer != placed; pass++)
+    {
+        if (pass > 0)
+            usleep(50000);
+        shot = CaptureArea("waiting.png", 0, 0, 640, 480);
+        answer = Judge(shot, "print(red_box(load(shot)))\n");
+    }
+    EXPECT_EQ(answer, placed) << Log();
+    // The judge tells a window left at the place it was made.
+    EXPECT_NE(Judge(shot, "print(red_box(load(painted([('fill', (0, 0, 199, 149), (255, 0, 0))]))))\n"), placed);
+    WriteFile(folder_ + "/go", "");
+    ASSERT_TRUE(WaitForLog("ready", 30)) << Log();
+    id_ = FindWindow("road");
+    ASSERT_FALSE(id_.empty());
+}
+
+// Watches the screen's box (x, y, width, height) from before the program starts until something
+// shows there, and prints what the first change shows: "card" when every pixel is the card's
+// red, else the colours seen. The program is then ended. A judge of a blank white frame
+// answers after it.
+const char kFirstFrame[] = R"PY(
+import ctypes, signal, subprocess, sys, time
+program, box = sys.argv[1], [int(v) for v in sys.argv[2].split(',')]
+
+class XImage(ctypes.Structure):
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.POINTER(ctypes.c_ubyte)), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int),
+                ('red_mask', ctypes.c_ulong), ('green_mask', ctypes.c_ulong), ('blue_mask', ctypes.c_ulong),
+                ('obdata', ctypes.c_void_p), ('create_image', ctypes.c_void_p),
+                ('destroy_image', ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                        ctypes.c_ulong, ctypes.c_int]
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+
+def pixels():
+    image = x.XGetImage(display, root, box[0], box[1], box[2], box[3], 0xFFFFFFFF, 2)
+    im = image.contents
+    raw = ctypes.string_at(im.data, im.bytes_per_line * box[3])
+    line = im.bytes_per_line
+    im.destroy_image(image)
+    return [(raw[r * line + 4 * c + 2], raw[r * line + 4 * c + 1], raw[r * line + 4 * c])
+            for r in range(box[3]) for c in range(box[2])]
+
+def judge(frame):
+    colours = set(frame)
+    return 'card' if colours == {(255, 0, 0)} else ' '.join('%d,%d,%d' % c for c in sorted(colours))
+
+before = pixels()
+engine = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+start, first = time.monotonic(), None
+while first is None and time.monotonic() - start < 60:
+    now = pixels()
+    if now != before:
+        first = now
+engine.send_signal(signal.SIGTERM)
+try:
+    engine.wait(20)
+except subprocess.TimeoutExpired:
+    engine.kill()
+    engine.wait()
+print(judge(first) if first is not None else 'nothing')
+print(judge([(255, 255, 255)] * len(before)))
+)PY";
+
+// A stack shown once it is open: the first frame that reaches the screen is its card, not a
+// blank window that the card replaces later.
+TEST_F(WindowsInUseWindowTest, AWindowsFirstFrameShowsItsCard)
+{
+    std::string program = PackScriptProject(folder_,
+                                            "on preOpenStack\n"
+                                            "  set the backgroundColor of this card to \"255,0,0\"\n"
+                                            "  set the rect of this stack to 300,200,500,350\n"
+                                            "end preOpenStack\n"
+                                            "on openStack\n  set the visible of this stack to true\nend openStack\n",
+                                            "");
+    std::vector<std::string> judged = RunPython(kFirstFrame, {program, "360,240,80,60"});
+    ASSERT_EQ(judged.size(), 2u);
+    EXPECT_EQ(judged[0], "card");
+    // The judge tells a blank frame.
+    EXPECT_NE(judged[1], "card");
+}

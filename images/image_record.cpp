@@ -275,13 +275,12 @@ namespace
 // pixel block once the mask, which reads the alpha, is made.
 bool DataFromBitmap(ZVImageBitmap *bitmap, bool consume, ZVImageData *&r_data)
 {
+    // Consumed, the indexes take the bitmap's own block, before the planes are made.
     ZVImageIndexedBitmap *indexed;
-    if (ZVImageBitmapReduceExact(bitmap, indexed))
+    if (consume ? ZVImageBitmapReduceExactInPlace(bitmap, indexed) : ZVImageBitmapReduceExact(bitmap, indexed))
     {
         bool ok = ZVImageDataFromIndexed(indexed, r_data);
         ZVImageIndexedBitmapFree(indexed);
-        if (consume)
-            ZVImageBitmapFree(bitmap);
         return ok;
     }
     ZVImageData *data = nullptr;

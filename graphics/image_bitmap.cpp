@@ -456,16 +456,23 @@ struct ReduceTable
     uint32_t used;
 };
 
-bool ReduceInto(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap *indexed, ReduceTable &table)
+// Writes the index of each pixel at out, in rows of the indexed bitmap's stride, and counts the
+// pixels indexed; with opaque, any pixel not opaque fails. Each index is written after its pixel
+// is read, and the pixel that fails is not written.
+bool ReduceInto(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap *indexed, ReduceTable &table, uint8_t *out,
+                bool opaque, size_t &r_indexed)
 {
+    r_indexed = 0;
     for (uint32_t y = 0; y < bitmap->height; y++)
     {
         const uint32_t *row = ZVImageBitmapRow(bitmap, y);
-        uint8_t *indexes = indexed->pixels + size_t(y) * indexed->stride;
-        for (uint32_t x = 0; x < bitmap->width; x++)
+        uint8_t *indexes = out + size_t(y) * indexed->stride;
+        for (uint32_t x = 0; x < bitmap->width; x++, r_indexed++)
         {
             uint32_t pixel = row[x];
             uint8_t alpha = ZVPixelGetAlpha(pixel);
+            if (alpha == 0 && opaque)
+                return false;
             if (alpha == 0)
             {
                 if (!ZVImageIndexedBitmapAddTransparentIndex(indexed))
@@ -508,7 +515,8 @@ bool ZVImageBitmapReduceExact(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap 
         ZVImageIndexedBitmapFree(indexed);
         return false;
     }
-    bool reduced = ReduceInto(bitmap, indexed, *table);
+    size_t indexed_count;
+    bool reduced = ReduceInto(bitmap, indexed, *table, indexed->pixels, false, indexed_count);
     ZVMemoryDelete(table);
     uint32_t room = 256;
     if (!reduced || !ZVMemoryResizeArray(indexed->colour_count, indexed->palette, room))
@@ -518,6 +526,67 @@ bool ZVImageBitmapReduceExact(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap 
     }
     r_indexed = indexed;
     return true;
+}
+
+namespace
+{
+// The copying reduction, the bitmap used up when it succeeds.
+bool ReduceAndFree(ZVImageBitmap *&x_bitmap, ZVImageIndexedBitmap *&r_indexed)
+{
+    if (!ZVImageBitmapReduceExact(x_bitmap, r_indexed))
+        return false;
+    ZVImageBitmapFree(x_bitmap);
+    x_bitmap = nullptr;
+    return true;
+}
+} // namespace
+
+bool ZVImageBitmapReduceExactInPlace(ZVImageBitmap *&x_bitmap, ZVImageIndexedBitmap *&r_indexed)
+{
+    ZVImageBitmap *bitmap = x_bitmap;
+    size_t count = size_t(bitmap->width) * bitmap->height;
+    // Rows without gaps put index p at byte p, at or before pixel p's own bytes. Transparent
+    // pixels go the copying way, as the colour of one cannot be put back from its index.
+    if (bitmap->has_transparency || bitmap->stride != bitmap->width * 4)
+        return ReduceAndFree(x_bitmap, r_indexed);
+    ZVImageIndexedBitmap *indexed;
+    ReduceTable *table;
+    if (!ZVMemoryNew(indexed))
+        return false;
+    if (!ZVMemoryNewArray(256, indexed->palette) || !ZVMemoryNew(table))
+    {
+        ZVImageIndexedBitmapFree(indexed);
+        return false;
+    }
+    indexed->width = bitmap->width;
+    indexed->height = bitmap->height;
+    indexed->stride = bitmap->width;
+    indexed->transparent_index = 256;
+    uint8_t *block = reinterpret_cast<uint8_t *>(bitmap->pixels);
+    size_t written;
+    bool reduced = ReduceInto(bitmap, indexed, *table, block, true, written);
+    ZVMemoryDelete(table);
+    uint32_t room = 256;
+    uint8_t *indexes = nullptr;
+    if (reduced && ZVMemoryResizeArray(indexed->colour_count, indexed->palette, room) &&
+        ZVMemoryReallocate(block, count, indexes))
+    {
+        indexed->pixels = indexes;
+        bitmap->pixels = nullptr;
+        ZVImageBitmapFree(bitmap);
+        x_bitmap = nullptr;
+        r_indexed = indexed;
+        return true;
+    }
+    // The pixels indexed are put back from the last: pixel p's word covers only the indexes of
+    // pixels from 4p on, which are back already.
+    for (size_t p = written; p-- > 0;)
+        bitmap->pixels[p] = indexed->palette[block[p]].pixel;
+    ZVImageIndexedBitmapFree(indexed);
+    // A transparent pixel the flag did not tell of stopped it.
+    if (!reduced && written < count && ZVPixelGetAlpha(bitmap->pixels[written]) == 0)
+        return ReduceAndFree(x_bitmap, r_indexed);
+    return false;
 }
 
 bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *indexed, ZVImageBitmap *&r_bitmap)

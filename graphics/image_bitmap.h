@@ -113,5 +113,8 @@ void ZVColorFromPixel(uint32_t pixel, ZVColor &r_color);
 
 // A palette of the colours in first-seen order; fails on partial alpha or a 257th entry.
 bool ZVImageBitmapReduceExact(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap *&r_indexed);
+// The same over the bitmap's own pixel block (one of the memory functions): on success the
+// bitmap is used up (null) and its block holds the indexes; on failure it is as it was.
+bool ZVImageBitmapReduceExactInPlace(ZVImageBitmap *&x_bitmap, ZVImageIndexedBitmap *&r_indexed);
 // Fails when an index is not below the colour count.
 bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *indexed, ZVImageBitmap *&r_bitmap);

@@ -47,7 +47,8 @@ float ScaleFactor(const ZVGfxAffineTransform &t)
     return p > q ? p : q;
 }
 
-// Everything written to a new memory stream by the writer, in a block of the memory functions.
+// Everything written to a new memory stream by the writer: the stream's own block, which is the
+// C allocator's as the memory functions' blocks are, so it is handed on without a copy.
 template <typename Writer> bool EncodeToBlock(Writer writer, uint8_t *&r_bytes, uint32_t &r_length)
 {
     ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
@@ -59,11 +60,14 @@ template <typename Writer> bool EncodeToBlock(Writer writer, uint8_t *&r_bytes, 
     uint32_t length = 0;
     if (ZVStreamTakeBufferAndClose(stream, buffer, length) != kZVStreamStatusNormal)
         return false;
-    ok = ok && length != 0 && ZVMemoryAllocateCopy(buffer, length, r_bytes);
-    free(buffer);
-    if (ok)
-        r_length = length;
-    return ok;
+    if (!ok || length == 0)
+    {
+        free(buffer);
+        return false;
+    }
+    r_bytes = static_cast<uint8_t *>(buffer);
+    r_length = length;
+    return true;
 }
 } // namespace
 
@@ -86,12 +90,16 @@ bool ZVImageSetStoredData(ZVImage *image, const void *bytes, uint32_t length)
     return true;
 }
 
-bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData *&r_data)
+namespace
+{
+// The bitmap compressed by the global paint compression; with consume, the bitmap is freed, and
+// the run-length form is coded over its pixels.
+bool CompressBitmap(ZVImageBitmap *bitmap, bool consume, bool dither, ZVImageData *&r_data)
 {
     bool partial = false;
     ZVImageBitmapGetTransparency(bitmap, partial);
     if (!partial && ZVPaintCompression == kZVPaintCompressionRLE)
-        return ZVImageDataFromBitmap(bitmap, r_data);
+        return consume ? ZVImageDataFromBitmapConsumed(bitmap, r_data) : ZVImageDataFromBitmap(bitmap, r_data);
     uint32_t compression = ZVPaintCompression == kZVPaintCompressionGIF    ? kZVImageCompressionGIF
                            : ZVPaintCompression == kZVPaintCompressionJPEG ? kZVImageCompressionJPEG
                                                                            : kZVImageCompressionPNG;
@@ -106,6 +114,9 @@ bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData
             return ZVPNGEncodeBitmap(bitmap, nullptr, stream, r_written);
         },
         bytes, length);
+    uint32_t width = bitmap->width, height = bitmap->height;
+    if (consume)
+        ZVImageBitmapFree(bitmap);
     ZVImageData *data = nullptr;
     if (!encoded || !ZVImageDataCreate(compression, data))
     {
@@ -114,20 +125,18 @@ bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData
     }
     data->data = bytes;
     data->data_length = length;
-    data->width = bitmap->width;
-    data->height = bitmap->height;
+    data->width = width;
+    data->height = height;
     r_data = data;
     return true;
 }
 
-bool ZVImageSetBitmap(ZVImage *image, const ZVImageBitmap *bitmap, bool resize)
+bool SetBitmap(ZVImage *image, ZVImageBitmap *bitmap, bool consume, bool resize)
 {
     ZVImageData *data = nullptr;
-    if (!ZVImageCompressBitmap(bitmap, (image->flags & kZVImageFlagDontDither) == 0, data))
+    if (!CompressBitmap(bitmap, consume, (image->flags & kZVImageFlagDontDither) == 0, data))
         return false;
-    bool installed = ZVImageInstallCompressed(image, data);
-    ZVImageDataFree(data);
-    if (!installed)
+    if (!ZVImageInstallCompressed(image, data))
         return false;
     image->angle = 0;
     image->flags &= ~kZVImageFlagAngle;
@@ -139,6 +148,24 @@ bool ZVImageSetBitmap(ZVImage *image, const ZVImageBitmap *bitmap, bool resize)
         image->rect.height = uint16_t(h);
     }
     return true;
+}
+} // namespace
+
+bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData *&r_data)
+{
+    return CompressBitmap(const_cast<ZVImageBitmap *>(bitmap), false, dither, r_data);
+}
+
+bool ZVImageSetBitmap(ZVImage *image, const ZVImageBitmap *bitmap, bool resize)
+{
+    return SetBitmap(image, const_cast<ZVImageBitmap *>(bitmap), false, resize);
+}
+
+bool ZVImageSetBitmapConsumed(ZVImage *image, ZVImageBitmap *&x_bitmap, bool resize)
+{
+    ZVImageBitmap *bitmap = x_bitmap;
+    x_bitmap = nullptr;
+    return SetBitmap(image, bitmap, true, resize);
 }
 
 bool ZVImageRenderFrame(ZVGfxImage *frame, const ZVGfxAffineTransform &transform, ZVGfxFilterQuality quality,
@@ -312,6 +339,11 @@ bool ZVImageGetCompressedData(ZVImage *image, ZVDataRef &r_data)
         if (image->rep->GetKind() != kZVImageRepKindEncoded)
             return false;
         ZVEncodedImageRep *encoded = static_cast<ZVEncodedImageRep *>(image->rep);
+        if (encoded->source != nullptr)
+        {
+            r_data = ZVValueRetain(encoded->source);
+            return true;
+        }
         return ZVDataCreateWithBytes(encoded->bytes, encoded->length, r_data);
     }
     ZVImageBitmap *bitmap = nullptr;
@@ -549,9 +581,7 @@ int32_t ZVImageImport(ZVImage *image, ZVStringRef path, ZVStreamHandle *stream, 
     ZVImageBitmap *bitmap = nullptr;
     if (!ZVImageImportStream(stream, mask, hot_x, hot_y, name, data, bitmap))
         return 2;
-    bool ok = data != nullptr ? ZVImageInstallCompressed(image, data) : ZVImageSetBitmap(image, bitmap, false);
-    ZVImageDataFree(data);
-    ZVImageBitmapFree(bitmap);
+    bool ok = data != nullptr ? ZVImageInstallCompressed(image, data) : ZVImageSetBitmapConsumed(image, bitmap, false);
     uint32_t w = 0, h = 0;
     if (ok && image->rep != nullptr && image->rep->GetGeometry(w, h))
     {
@@ -591,6 +621,38 @@ int32_t ZVImageImport(ZVImage *image, ZVStringRef path, ZVStreamHandle *stream, 
     }
     ZVValueRelease(name);
     return ok ? 0 : 2;
+}
+
+bool ZVImageImportData(ZVImage *image, ZVDataRef bytes)
+{
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(ZVDataGetBytePointer(bytes), ZVDataGetByteCount(bytes));
+    if (stream == nullptr)
+        return false;
+    ZVImageFormat format = kZVImageFormatUnknown;
+    uint32_t bits = 0, width = 0, height = 0;
+    bool ok = ZVImageDecoderIdentify(stream, format);
+    if (ok && ZVImageFormatToCompression(format, bits))
+    {
+        // Bytes the image keeps are the value's own; a picture must tell its size.
+        ZVDataRef shared = nullptr;
+        ok = (format != kZVImageFormatMetafile || ZVImageReadPictureSize(stream, width, height)) &&
+             ZVDataCopy(bytes, shared) && ZVImageInstallEncodedData(image, bits, shared);
+        ZVValueRelease(shared);
+    }
+    else if (ok)
+    {
+        int32_t hot_x = 1, hot_y = 1;
+        ZVStringRef name = nullptr;
+        ZVImageData *data = nullptr;
+        ZVImageBitmap *bitmap = nullptr;
+        ok = ZVImageImportStream(stream, nullptr, hot_x, hot_y, name, data, bitmap) &&
+             (data != nullptr ? ZVImageInstallCompressed(image, data) : ZVImageSetBitmapConsumed(image, bitmap, false));
+        ZVValueRelease(name);
+        ZVImageDataFree(data);
+        ZVImageBitmapFree(bitmap);
+    }
+    ZVStreamRelease(stream);
+    return ok;
 }
 
 // ---- Export ----

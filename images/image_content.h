@@ -50,6 +50,9 @@ bool ZVImageSetStoredData(ZVImage *image, const void *bytes, uint32_t length);
 bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData *&r_data);
 // Stores the bitmap compressed; with resize the rectangle takes its size unless lockLoc.
 bool ZVImageSetBitmap(ZVImage *image, const ZVImageBitmap *bitmap, bool resize);
+// The same with a bitmap it uses up (null on return, whatever the result), whose pixels become
+// the run-length record in place.
+bool ZVImageSetBitmapConsumed(ZVImage *image, ZVImageBitmap *&x_bitmap, bool resize);
 
 // The current frame as displayed at the size (the rectangle's without one). The bitmap stays the
 // image's until unlocked; one lock at a time.
@@ -87,6 +90,10 @@ bool ZVImageApplyMaskBitmap(ZVImageBitmap *bitmap, const ZVImageBitmap *mask);
 // (none on failure).
 bool ZVImageImportStream(ZVStreamHandle *stream, ZVStreamHandle *mask, int32_t &r_hot_x, int32_t &r_hot_y,
                          ZVStringRef &r_name, ZVImageData *&r_data, ZVImageBitmap *&r_bitmap);
+// The picture of a file's bytes as the image's text: a format the image keeps as bytes shares the
+// value, any other is decoded and stored by the paint compression. False, with the image as it
+// was, when no format reads them.
+bool ZVImageImportData(ZVImage *image, ZVDataRef bytes);
 // 0 on success, 2 on failure.
 int32_t ZVImageImport(ZVImage *image, ZVStringRef path, ZVStreamHandle *stream, ZVStreamHandle *mask);
 

@@ -780,29 +780,54 @@ void ZVImageGetNaturalSize(ZVImage *image, uint32_t &r_width, uint32_t &r_height
     }
 }
 
-bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data)
+namespace
 {
+// The image shows the representation of stored data of the compression bits.
+void InstallStored(ZVImage *image, ZVImageRep *rep, uint32_t compression, bool word_form)
+{
+    ZVImageSetRep(image, rep);
+    ZVImageRepRelease(rep);
+    image->flags &= ~kContentBits;
+    image->flags |= compression;
+    if (word_form)
+        image->flags |= kZVImageFlagWordForm;
+    ZVValueRelease(image->filename);
+    image->filename = nullptr;
+}
+} // namespace
+
+bool ZVImageInstallCompressed(ZVImage *image, ZVImageData *&x_data)
+{
+    ZVImageData *data = x_data;
+    x_data = nullptr;
+    if (data == nullptr)
+        return false;
+    uint32_t compression = data->compression;
+    bool word_form = compression == kZVImageCompressionRLE && data->colour_count == 0;
     ZVImageRep *rep = nullptr;
     bool made;
-    switch (data->compression)
+    switch (compression)
     {
     case kZVImageCompressionRLE: made = ZVImageRepCreateCompressed(data, rep); break;
     case kZVImageCompressionGIF:
     case kZVImageCompressionJPEG:
     case kZVImageCompressionPNG:
-    case kZVImageCompressionPicture: made = ZVImageRepCreateEncoded(data->data, data->data_length, rep); break;
+    case kZVImageCompressionPicture: made = ZVImageRepCreateEncodedTaking(data->data, data->data_length, rep); break;
     default: made = false; break;
     }
+    ZVImageDataFree(data);
     if (!made)
         return false;
-    ZVImageSetRep(image, rep);
-    ZVImageRepRelease(rep);
-    image->flags &= ~kContentBits;
-    image->flags |= data->compression;
-    if (data->compression == kZVImageCompressionRLE && data->colour_count == 0)
-        image->flags |= kZVImageFlagWordForm;
-    ZVValueRelease(image->filename);
-    image->filename = nullptr;
+    InstallStored(image, rep, compression, word_form);
+    return true;
+}
+
+bool ZVImageInstallEncodedData(ZVImage *image, uint32_t compression, ZVDataRef bytes)
+{
+    ZVImageRep *rep = nullptr;
+    if (!ZVImageRepCreateEncodedSharing(bytes, rep))
+        return false;
+    InstallStored(image, rep, compression, false);
     return true;
 }
 

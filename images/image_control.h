@@ -145,8 +145,12 @@ void ZVImageRepClose(ZVImage *image);
 // The representation's size; the rectangle's without one or when it cannot tell.
 void ZVImageGetNaturalSize(ZVImage *image, uint32_t &r_width, uint32_t &r_height);
 // Holds the record's picture: run-length data as the image's own record, file bytes as encoded
-// bytes. The record stays the caller's.
-bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data);
+// bytes. The image takes the record over, so nothing of it is copied: null on return, whatever
+// the result.
+bool ZVImageInstallCompressed(ZVImage *image, ZVImageData *&x_data);
+// Holds the bytes of a file of the compression (GIF, JPEG, PNG or a picture) that an immutable
+// data value carries, sharing the value.
+bool ZVImageInstallEncodedData(ZVImage *image, uint32_t compression, ZVDataRef bytes);
 // An image that references a file: the representation the name finds (shared with every image
 // of that name); none when nothing is found, and the image draws its placeholder.
 bool ZVImageSetFileName(ZVImage *image, ZVStringRef name);

@@ -7,7 +7,6 @@
 #include "stacks/control.h"
 #include "stacks/control_properties.h"
 #include "foundation/foundation.h"
-#include "system/stream.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
@@ -150,8 +149,15 @@ void GetText(ZVExecContext &, void *target, ZVDataRef &r_value)
     uint32_t length = 0;
     if (rep != nullptr && rep->GetKind() == kZVImageRepKindEncoded)
     {
-        bytes = static_cast<ZVEncodedImageRep *>(rep)->bytes;
-        length = static_cast<ZVEncodedImageRep *>(rep)->length;
+        ZVEncodedImageRep *encoded = static_cast<ZVEncodedImageRep *>(rep);
+        // Bytes that came as a value go back as that value.
+        if (encoded->source != nullptr)
+        {
+            r_value = ZVValueRetain(encoded->source);
+            return;
+        }
+        bytes = encoded->bytes;
+        length = encoded->length;
     }
     else if (rep != nullptr && rep->GetKind() == kZVImageRepKindCompressed)
     {
@@ -168,26 +174,8 @@ void GetText(ZVExecContext &, void *target, ZVDataRef &r_value)
 void SetText(ZVExecContext &, void *target, ZVDataRef value)
 {
     ZVImage *image = Of(target);
-    uint32_t length = ZVDataGetByteCount(value);
-    if (length != 0)
-    {
-        ZVStreamHandle *stream = ZVMemoryStreamCreate(ZVDataGetBytePointer(value), length);
-        int32_t hot_x = 1, hot_y = 1;
-        ZVStringRef name = nullptr;
-        ZVImageData *data = nullptr;
-        ZVImageBitmap *bitmap = nullptr;
-        if (stream != nullptr && ZVImageImportStream(stream, nullptr, hot_x, hot_y, name, data, bitmap))
-        {
-            if (data != nullptr)
-                ZVImageInstallCompressed(image, data);
-            else
-                ZVImageSetBitmap(image, bitmap, false);
-        }
-        ZVStreamRelease(stream);
-        ZVValueRelease(name);
-        ZVImageDataFree(data);
-        ZVImageBitmapFree(bitmap);
-    }
+    if (ZVDataGetByteCount(value) != 0)
+        ZVImageImportData(image, value);
     else if ((image->flags & kZVImageFlagHasFile) == 0)
     {
         image->flags &= ~uint32_t(kZVImageFlagWordForm | kZVImageFlagHasFile | kZVImageCompressionGIF |

@@ -101,14 +101,17 @@ bool ZVRLE8Decode(const uint8_t *code, uint32_t code_length, uint8_t *output, ui
     return true;
 }
 
-bool ZVRLE32Encode(const uint32_t *values, uint32_t byte_length, uint8_t *&r_code, uint32_t &r_length)
+namespace
 {
-    // Every literal ended early by a run is paid for by that run; one more control byte covers
-    // the literal the last value may start.
-    uint32_t n = byte_length / 4;
-    uint8_t *out;
-    if (!ZVMemoryAllocate(size_t(n) * 4 + n / kMaximumPacket + 2, out))
-        return false;
+// The worst case of the 32-bit code over n words: every literal ended early by a run is paid
+// for by that run; one more control byte covers the literal the last value may start.
+size_t RLE32Bound(uint32_t n) { return size_t(n) * 4 + n / kMaximumPacket + 2; }
+
+// Codes n words into out and answers the bytes used. Before the packet at word i it has used at
+// most 4i + i / kMaximumPacket + 1 bytes, and each word is read before its own packet bytes are
+// written, so the words may lie in out itself from any offset of at least the bound's excess.
+uint32_t RLE32Code(const uint32_t *values, uint32_t n, uint8_t *out)
+{
     uint32_t used = 0, i = 0;
     while (i < n)
     {
@@ -117,8 +120,9 @@ bool ZVRLE32Encode(const uint32_t *values, uint32_t byte_length, uint8_t *&r_cod
             uint32_t count = 1;
             while (i + count < n && count < kMaximumPacket && values[i + count] == values[i])
                 count++;
+            uint32_t value = values[i];
             out[used++] = uint8_t(count | 0x80);
-            PutWord(out + used, values[i]);
+            PutWord(out + used, value);
             used += 4;
             i += count;
             continue;
@@ -132,7 +136,34 @@ bool ZVRLE32Encode(const uint32_t *values, uint32_t byte_length, uint8_t *&r_cod
             PutWord(out + used, values[i + k]);
         i += count;
     }
-    return FinishCode(out, used, r_code, r_length);
+    return used;
+}
+} // namespace
+
+bool ZVRLE32Encode(const uint32_t *values, uint32_t byte_length, uint8_t *&r_code, uint32_t &r_length)
+{
+    uint32_t n = byte_length / 4;
+    uint8_t *out;
+    if (!ZVMemoryAllocate(RLE32Bound(n), out))
+        return false;
+    return FinishCode(out, RLE32Code(values, n, out), r_code, r_length);
+}
+
+bool ZVRLE32EncodeInPlace(uint32_t *x_values, uint32_t byte_length, uint8_t *&r_code, uint32_t &r_length)
+{
+    // The words move up by the bound's excess (whole words, so they stay aligned), and the code
+    // is written from the start of the same block.
+    uint32_t n = byte_length / 4;
+    size_t offset = (RLE32Bound(n) - size_t(n) * 4 + 3) & ~size_t(3);
+    uint8_t *block;
+    if (!ZVMemoryReallocate(reinterpret_cast<uint8_t *>(x_values), size_t(n) * 4 + offset, block))
+    {
+        ZVMemoryDeallocate(x_values);
+        return false;
+    }
+    memmove(block + offset, block, size_t(n) * 4);
+    uint32_t used = RLE32Code(reinterpret_cast<const uint32_t *>(block + offset), n, block);
+    return FinishCode(block, used, r_code, r_length);
 }
 
 bool ZVRLE32Decode(const uint8_t *code, uint32_t code_length, uint32_t *output, uint32_t capacity)
@@ -238,24 +269,29 @@ void ZVPlaneExpand(ZVImageBitmap *bitmap, const uint8_t *bits, uint32_t row_byte
     }
 }
 
-bool ZVImageDataFromBitmap(const ZVImageBitmap *bitmap, ZVImageData *&r_data)
+namespace
 {
+// The record of the bitmap; with consume, the bitmap is freed, and the 32-bit form takes its
+// pixel block once the mask, which reads the alpha, is made.
+bool DataFromBitmap(ZVImageBitmap *bitmap, bool consume, ZVImageData *&r_data)
+{
+    // Consumed, the indexes take the bitmap's own block, before the planes are made.
     ZVImageIndexedBitmap *indexed;
-    if (ZVImageBitmapReduceExact(bitmap, indexed))
+    if (consume ? ZVImageBitmapReduceExactInPlace(bitmap, indexed) : ZVImageBitmapReduceExact(bitmap, indexed))
     {
         bool ok = ZVImageDataFromIndexed(indexed, r_data);
         ZVImageIndexedBitmapFree(indexed);
         return ok;
     }
-    ZVImageData *data;
-    if (!ZVImageDataCreate(kZVImageCompressionRLE, data))
-        return false;
-    data->width = bitmap->width;
-    data->height = bitmap->height;
-    data->depth = 32;
+    ZVImageData *data = nullptr;
     uint64_t pixel_bytes = uint64_t(bitmap->stride) * bitmap->height;
-    bool ok = pixel_bytes <= UINT32_MAX / 2 &&
-              ZVRLE32Encode(bitmap->pixels, uint32_t(pixel_bytes), data->data, data->data_length);
+    bool ok = ZVImageDataCreate(kZVImageCompressionRLE, data) && pixel_bytes <= UINT32_MAX / 2;
+    if (ok)
+    {
+        data->width = bitmap->width;
+        data->height = bitmap->height;
+        data->depth = 32;
+    }
     if (ok && ZVImageBitmapHasTransparency(bitmap))
     {
         uint32_t row_bytes = ZVImagePlaneRowBytes(bitmap->width);
@@ -268,6 +304,18 @@ bool ZVImageDataFromBitmap(const ZVImageBitmap *bitmap, ZVImageData *&r_data)
             ZVMemoryDeleteArray(mask);
         }
     }
+    if (consume)
+    {
+        uint32_t *pixels = bitmap->pixels;
+        bitmap->pixels = nullptr;
+        ZVImageBitmapFree(bitmap);
+        if (ok)
+            ok = ZVRLE32EncodeInPlace(pixels, uint32_t(pixel_bytes), data->data, data->data_length);
+        else
+            ZVMemoryDeallocate(pixels);
+    }
+    else if (ok)
+        ok = ZVRLE32Encode(bitmap->pixels, uint32_t(pixel_bytes), data->data, data->data_length);
     if (!ok)
     {
         ZVImageDataFree(data);
@@ -275,6 +323,19 @@ bool ZVImageDataFromBitmap(const ZVImageBitmap *bitmap, ZVImageData *&r_data)
     }
     r_data = data;
     return true;
+}
+} // namespace
+
+bool ZVImageDataFromBitmap(const ZVImageBitmap *bitmap, ZVImageData *&r_data)
+{
+    return DataFromBitmap(const_cast<ZVImageBitmap *>(bitmap), false, r_data);
+}
+
+bool ZVImageDataFromBitmapConsumed(ZVImageBitmap *&x_bitmap, ZVImageData *&r_data)
+{
+    ZVImageBitmap *bitmap = x_bitmap;
+    x_bitmap = nullptr;
+    return DataFromBitmap(bitmap, true, r_data);
 }
 
 namespace

@@ -18,6 +18,9 @@ bool ZVRLE8Decode(const uint8_t *code, uint32_t code_length, uint8_t *output, ui
 
 // Packets over pixel words, written most significant byte first.
 bool ZVRLE32Encode(const uint32_t *values, uint32_t byte_length, uint8_t *&r_code, uint32_t &r_length);
+// The same code written over the words' own block (one of the memory functions), which it takes
+// over: the block becomes the code, or is freed when that fails.
+bool ZVRLE32EncodeInPlace(uint32_t *x_values, uint32_t byte_length, uint8_t *&r_code, uint32_t &r_length);
 bool ZVRLE32Decode(const uint8_t *code, uint32_t code_length, uint32_t *output, uint32_t capacity);
 
 // One 8-bit stream over rows padded with zero bytes to a multiple of 4.
@@ -30,6 +33,9 @@ bool ZVRLE8DecodeRows(const uint8_t *code, uint32_t code_length, uint32_t row_by
 inline uint32_t ZVImagePlaneRowBytes(uint32_t width) { return ((width + 7) / 8 + 3) & ~3u; }
 
 bool ZVImageDataFromBitmap(const ZVImageBitmap *bitmap, ZVImageData *&r_data);
+// The same record made from a bitmap it uses up (null on return, whatever the result): the 32-bit
+// form is coded over the bitmap's own pixels, so a large picture is never held twice.
+bool ZVImageDataFromBitmapConsumed(ZVImageBitmap *&x_bitmap, ZVImageData *&r_data);
 bool ZVImageDataFromIndexed(const ZVImageIndexedBitmap *indexed, ZVImageData *&r_data);
 // A bitmap of the record's size; pixels no packet covers stay transparent black.
 bool ZVImageDataDecodeRLE(const ZVImageData *data, ZVImageBitmap *&r_bitmap);

@@ -337,7 +337,13 @@ bool ZVFileImageRep::OpenStream(ZVStreamHandle *&r_stream)
     return r_stream != nullptr;
 }
 
-ZVEncodedImageRep::~ZVEncodedImageRep() { ZVMemoryDeallocate(bytes); }
+ZVEncodedImageRep::~ZVEncodedImageRep()
+{
+    if (source != nullptr)
+        ZVValueRelease(source);
+    else
+        ZVMemoryDeallocate(bytes);
+}
 
 bool ZVEncodedImageRep::OpenStream(ZVStreamHandle *&r_stream)
 {
@@ -456,16 +462,45 @@ bool ZVImageRepCreateEncoded(const void *bytes, uint32_t length, ZVImageRep *&r_
     return true;
 }
 
-bool ZVImageRepCreateCompressed(const ZVImageData *data, ZVImageRep *&r_rep)
+bool ZVImageRepCreateEncodedSharing(ZVDataRef data, ZVImageRep *&r_rep)
 {
-    ZVCompressedImageRep *rep = new (std::nothrow) ZVCompressedImageRep();
+    ZVEncodedImageRep *rep = new (std::nothrow) ZVEncodedImageRep();
     if (rep == nullptr)
         return false;
-    if (!ZVImageDataCopy(data, rep->data))
+    rep->source = ZVValueRetain(data);
+    rep->bytes = const_cast<uint8_t *>(ZVDataGetBytePointer(data));
+    rep->length = ZVDataGetByteCount(data);
+    r_rep = rep;
+    return true;
+}
+
+bool ZVImageRepCreateEncodedTaking(uint8_t *&x_bytes, uint32_t length, ZVImageRep *&r_rep)
+{
+    uint8_t *bytes = x_bytes;
+    x_bytes = nullptr;
+    ZVEncodedImageRep *rep = new (std::nothrow) ZVEncodedImageRep();
+    if (rep == nullptr)
     {
-        delete rep;
+        ZVMemoryDeallocate(bytes);
         return false;
     }
+    rep->bytes = bytes;
+    rep->length = length;
+    r_rep = rep;
+    return true;
+}
+
+bool ZVImageRepCreateCompressed(ZVImageData *&x_data, ZVImageRep *&r_rep)
+{
+    ZVImageData *data = x_data;
+    x_data = nullptr;
+    ZVCompressedImageRep *rep = new (std::nothrow) ZVCompressedImageRep();
+    if (rep == nullptr)
+    {
+        ZVImageDataFree(data);
+        return false;
+    }
+    rep->data = data;
     rep->frame_count = 1;
     r_rep = rep;
     return true;

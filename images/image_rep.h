@@ -127,8 +127,9 @@ public:
 class ZVEncodedImageRep : public ZVLoadableImageRep
 {
 public:
-    uint8_t *bytes = nullptr; // owned
+    uint8_t *bytes = nullptr; // owned, or lying in source
     uint32_t length = 0;
+    ZVDataRef source = nullptr; // the value whose bytes these are, shared with the scripts
 
     ~ZVEncodedImageRep() override;
     ZVImageRepKind GetKind() override { return kZVImageRepKindEncoded; }
@@ -138,7 +139,7 @@ public:
 class ZVCompressedImageRep : public ZVCachedImageRep
 {
 public:
-    ZVImageData *data = nullptr; // owned copy
+    ZVImageData *data = nullptr; // owned
 
     ~ZVCompressedImageRep() override;
     ZVImageRepKind GetKind() override { return kZVImageRepKindCompressed; }
@@ -171,7 +172,11 @@ void ZVImageRepRelease(ZVImageRep *rep);
 // when they first cache frames.
 bool ZVImageRepCreateFile(ZVStringRef path, ZVStringRef key, ZVImageRep *&r_rep);
 bool ZVImageRepCreateEncoded(const void *bytes, uint32_t length, ZVImageRep *&r_rep);
-bool ZVImageRepCreateCompressed(const ZVImageData *data, ZVImageRep *&r_rep);
+// The bytes of an immutable data value, held by reference rather than copied.
+bool ZVImageRepCreateEncodedSharing(ZVDataRef data, ZVImageRep *&r_rep);
+// These two take over the bytes or the record: null on return, whatever the result.
+bool ZVImageRepCreateEncodedTaking(uint8_t *&x_bytes, uint32_t length, ZVImageRep *&r_rep);
+bool ZVImageRepCreateCompressed(ZVImageData *&x_data, ZVImageRep *&r_rep);
 bool ZVImageRepCreateResampled(uint32_t width, uint32_t height, bool flip_horizontally, bool flip_vertically,
                                ZVImageRep *source, ZVImageRep *&r_rep);
 // The listed representation whose key equals the name (retained), else none.

@@ -1006,6 +1006,9 @@ bool ConvertFromUnicode(ZVExecContext &ctxt, ZVValueRef value, ZVStringRef &r_te
     return ZVStringCreateWithChars(units.data(), uint32_t(units.size()), r_text);
 }
 
+// The id of the "text" property.
+constexpr uint32_t kPropertyText = 565;
+
 bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool unicode,
                      bool remove)
 {
@@ -1019,6 +1022,18 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
     else if (type != kZVObjectTypeField && type != kZVObjectTypeButton && type != kZVObjectTypeImage &&
              type != kZVObjectTypeAudioClip && type != kZVObjectTypeVideoClip)
         ZVExecContextLegacyThrow(ctxt, 97);
+    else if (type == kZVObjectTypeImage && marked.chunk_type == kZVChunkTypeNone && mode == kZVPutModeInto &&
+             !remove && ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+    {
+        // An image's whole text is binary: data goes to it as it is, not through a copy as text
+        // and another back.
+        ZVExecValue whole = {};
+        whole.dataref_value = reinterpret_cast<ZVDataRef>(ZVValueRetain(value));
+        whole.type = kZVExecValueTagDataRef;
+        ok = marked.object->setproperty(ctxt, marked.part_id, kPropertyText, nullptr, false, whole);
+        if (!ok && !ZVExecContextHasError(ctxt))
+            ZVExecContextLegacyThrow(ctxt, 97);
+    }
     else
     {
         ZVStringRef text;

@@ -5,6 +5,8 @@
 # and size it prints the wall time (min and median) and the largest resident size (median, GNU
 # time's %M) of each side, each engine's ratios to Tcl, and each side's growth from 1x to 10x the
 # size (median time at 10x over median time at 1x). Every side must print the same check value.
+# The image workloads' peer is Tk (tclsh with Tk, on a virtual display of its own), which reads
+# no BMP: it makes its photo of the PPM of the same pixels.
 #   bench/whole/run.py --engine after=build/release/engine/zovalin \
 #       --engine before=/work/before/build/release/engine/zovalin [--runs 5] [--only char_walk]
 import argparse, os, shutil, statistics, subprocess, sys, tempfile, time
@@ -13,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 # name, script, substitutions at 1x: N at 10x is ten times N, or N10 where the work is not linear
-# in N (fib(25) is 11 times fib(20)); binfile's N is the file's size in MB.
+# in N (fib(25) is 11 times fib(20)); binfile's and image's N is the file's size in MB.
 WORKLOADS = [
     ('char_walk unicode', 'char_walk', {'N': 2000, 'KIND': 'unicode'}),
     ('char_walk native', 'char_walk', {'N': 2000, 'KIND': 'native'}),
@@ -27,7 +29,36 @@ WORKLOADS = [
     ('fib', 'fib', {'N': 20, 'N10': 25}),
     ('line_reverse', 'line_reverse', {'N': 2000}),
     ('binfile', 'binfile', {'N': 5}),
+    ('image bmp', 'image', {'N': 8.5, 'KIND': 'bmp'}),
+    ('image ppm', 'image', {'N': 8.5, 'KIND': 'ppm'}),
 ]
+
+# The workloads that read files made in the scratch folder, which their Tcl side is given.
+FILES = ('binfile', 'image')
+
+# Writes in.bmp and in.ppm of one square picture of noise of about n MB (3 bytes a pixel), with
+# the system's python3, which has PIL.
+PICTURE = """
+import os, sys
+from PIL import Image
+side = int((float(sys.argv[1]) * (1 << 20) / 3) ** 0.5)
+im = Image.frombytes('RGB', (side, side), os.urandom(side * side * 3))
+for kind in ('bmp', 'ppm'):
+    im.save(os.path.join(sys.argv[2], 'in.' + kind))
+"""
+
+
+def start_display():
+    """A virtual display for Tk: its name and its process."""
+    for number in range(90, 120):
+        if not os.path.exists('/tmp/.X11-unix/X%d' % number) and not os.path.exists('/tmp/.X%d-lock' % number):
+            server = subprocess.Popen(['Xvfb', ':%d' % number, '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while not os.path.exists('/tmp/.X11-unix/X%d' % number) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            return ':%d' % number, server
+    raise RuntimeError('no free display number')
 
 
 def pack(tools, engine, script, folder):
@@ -43,10 +74,10 @@ def pack(tools, engine, script, folder):
     return program
 
 
-def timed(command, timeout):
+def timed(command, timeout, env=None):
     start = time.monotonic()
     result = subprocess.run(['/usr/bin/time', '-f', '%M'] + command, capture_output=True, text=True,
-                            timeout=timeout)
+                            timeout=timeout, env=env)
     elapsed = time.monotonic() - start
     rss = int(result.stderr.strip().splitlines()[-1])
     return elapsed, rss, result.stdout.strip()
@@ -62,6 +93,7 @@ def main():
     args = parser.parse_args()
     engines = [tuple(e.split('=', 1)) for e in args.engine]
     scratch = tempfile.mkdtemp(prefix='zv-whole-', dir='/var/tmp')
+    display = None
     try:
         for label, name, subs in WORKLOADS:
             if args.only and not any(o in label for o in args.only):
@@ -72,6 +104,12 @@ def main():
                 if name == 'binfile':
                     with open(os.path.join(scratch, 'in.bin'), 'wb') as f:
                         f.write(os.urandom(values['N'] << 20))
+                tcl_env = None
+                if name == 'image':
+                    subprocess.run(['/usr/bin/python3', '-c', PICTURE, str(values['N']), scratch], check=True)
+                    if display is None:
+                        display = start_display()
+                    tcl_env = dict(os.environ, DISPLAY=display[0])
                 text = open(os.path.join(HERE, name + '.zvs')).read()
                 for key, value in values.items():
                     text = text.replace('@%s@' % key, str(value))
@@ -81,13 +119,13 @@ def main():
                     os.makedirs(folder, exist_ok=True)
                     sides.append((side, [pack(args.tools, engine, text, folder), '-ui']))
                 tcl_args = [str(values['N'])] + ([values['KIND']] if 'KIND' in values else []) + \
-                           ([scratch] if name == 'binfile' else [])
+                           ([scratch] if name in FILES else [])
                 sides.append(('tcl', ['tclsh', os.path.join(HERE, name + '.tcl')] + tcl_args))
                 results = {side: [] for side, _ in sides}
                 checks = {}
                 for _ in range(args.runs):
                     for side, command in sides:
-                        elapsed, rss, out = timed(command, args.timeout)
+                        elapsed, rss, out = timed(command, args.timeout, tcl_env if side == 'tcl' else None)
                         results[side].append((elapsed, rss))
                         checks[side] = out
                 if len(set(checks.values())) != 1:
@@ -110,6 +148,9 @@ def main():
             growth = '  '.join('%s %.1f' % (side, m[10] / m[1]) for side, m in medians.items())
             print('%-26s growth 1x->10x: %s' % (label, growth), flush=True)
     finally:
+        if display is not None:
+            display[1].terminate()
+            display[1].wait()
         shutil.rmtree(scratch)
 
 

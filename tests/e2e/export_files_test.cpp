@@ -97,10 +97,7 @@ protected:
         options.file_size_limit = c.limited ? kFileSizeLimit : 0;
         Outcome outcome = RunProgram(program_, {"-ui"}, folder_, options);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        std::string out = outcome.out;
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
+        return WithoutTrailingLineEnds(outcome.out);
     }
 
     std::string Bytes(const std::string &name)

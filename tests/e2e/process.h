@@ -51,6 +51,14 @@ inline bool WriteFile(const std::string &path, const std::string &bytes)
 
 inline std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
+// The text without the line ends it closes with.
+inline std::string WithoutTrailingLineEnds(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 // Drops the sanitizers' own lines (those that begin with "==") from a stream's text.
 inline std::string WithoutSanitizerNotes(const std::string &text)
 {

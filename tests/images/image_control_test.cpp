@@ -1,7 +1,7 @@
 // The image control: its record through the stack-file writer and reader in each stored form,
 // records cut short or with lengths past the end failing cleanly, the ink rule of old formats,
-// the rotated sizes, drawing through the drawing context judged by PIL, and its properties
-// from scripts.
+// the rotated sizes, drawing through the drawing context judged by PIL, its properties from
+// scripts, and the bytes of a picture put into it shared with the value they came in.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "images/image_transform.h"
 #include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
+#include "script/variable.h"
 #include "support/python_judge.h"
 
 using namespace stacktest;
@@ -501,5 +502,37 @@ TEST_F(ImageControlTest, PropertiesFromScripts)
         std::string got = Run(c.body);
         EXPECT_EQ(got.substr(0, strlen(c.expected)), c.expected) << c.body;
     }
+}
+
+TEST_F(ImageControlTest, APicturesBytesAreSharedWithTheValueTheyCameIn)
+{
+    // A large file's bytes are held once: the image keeps the value itself, and its text is that
+    // value again, whether the value is put into the image or set as its text.
+    std::vector<uint32_t> pixels = Pattern(6, 4, 24, 0);
+    ZVImageBitmap *bitmap = MakeBitmap(6, 4, pixels);
+    ZVDataRef png = nullptr;
+    ASSERT_TRUE(ZVImageBitmapEncodePNG(bitmap, png));
+    ZVImageBitmapFree(bitmap);
+    ZVVariable *given = nullptr, *back = nullptr;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("gPicture"), given));
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("gBack"), back));
+    ASSERT_TRUE(ZVVariableSetValue(given, png));
+    const char *stores[] = {"put gPicture into image \"I\"", "set the text of image \"I\" to gPicture"};
+    for (const char *store : stores)
+    {
+        SCOPED_TRACE(store);
+        ZVImage *image = PlaceImage("I", {0, 0, 6, 4});
+        EXPECT_EQ(Run(std::string("global gPicture, gBack\n") + store +
+                      "\nput the text of image \"I\" into gBack\nput the paintCompression of image \"I\""),
+                  "png");
+        ZVValueRef text = ZVVariableGetValue(back);
+        ASSERT_EQ(ZVValueGetTypeCode(text), kZVValueTypeCodeData);
+        EXPECT_EQ(ZVDataGetBytePointer(reinterpret_cast<ZVDataRef>(text)), ZVDataGetBytePointer(png));
+        EXPECT_EQ(ImagePixels(image), pixels);
+        ASSERT_TRUE(ZVVariableSetValue(back, ZVEmptyData));
+        ZVStackRemoveControl(stack, image);
+        ZVObjectDelete(image);
+    }
+    ZVValueRelease(png);
 }
 } // namespace

@@ -86,6 +86,39 @@ TEST_F(ImageRecordTest, WordCodeLayout)
     EXPECT_EQ(back, values);
 }
 
+TEST_F(ImageRecordTest, WordCodeOverItsOwnPixelsIsTheSameCode)
+{
+    // The code written over the words' own block: literals of every length up to and past the
+    // longest packet, each ended by a short run, fall furthest behind the words they code.
+    struct Case { const char *name; uint32_t count; uint32_t (*value)(uint32_t); };
+    const Case cases[] = {
+        {"empty", 0, [](uint32_t i) { return i; }},
+        {"one", 1, [](uint32_t i) { return i; }},
+        {"all literals", 127 * 60 + 5, [](uint32_t i) { return i * 2654435761u; }},
+        {"all one run", 1000, [](uint32_t) { return 0xFF102030u; }},
+        {"literals of 126 and pairs", 128 * 70, [](uint32_t i) { return i % 128 >= 126 ? 7u : i; }},
+        {"single then pair", 3 * 500, [](uint32_t i) { return i % 3 == 0 ? i : i / 3 * 3 + 1; }},
+        {"literal runs of 127", 127 * 40 + 1, [](uint32_t i) { return i / 127 % 2 != 0 ? 5u : i; }},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> values(c.count);
+        for (uint32_t i = 0; i < c.count; i++)
+            values[i] = c.value(i);
+        uint32_t *block = nullptr;
+        ASSERT_TRUE(ZVMemoryAllocateCopy(values.data(), values.size() * 4, block));
+        uint8_t *code = nullptr;
+        uint32_t length = 0;
+        ASSERT_TRUE(ZVRLE32EncodeInPlace(block, uint32_t(values.size() * 4), code, length));
+        EXPECT_EQ(Bytes(code, code + length), Encode32(values));
+        std::vector<uint32_t> back(values.size());
+        EXPECT_TRUE(ZVRLE32Decode(code, length, back.data(), uint32_t(back.size() * 4)));
+        EXPECT_EQ(back, values);
+        ZVMemoryDeallocate(code);
+    }
+}
+
 TEST_F(ImageRecordTest, BadCodesFail)
 {
     struct Case { Bytes code; uint32_t capacity; bool ok; };
@@ -173,6 +206,17 @@ TEST_F(ImageRecordTest, FormsRoundTrip)
         ASSERT_TRUE(ZVImageDataDecodeRLE(data, back));
         EXPECT_EQ(PixelsOf(back), pixels);
         EXPECT_EQ(back->has_transparency != 0, c.clear != 0);
+        // The record made from a bitmap it uses up is the same record.
+        ZVImageBitmap *used = MakeBitmap(c.w, c.h, pixels);
+        ZVImageData *consumed = nullptr;
+        ASSERT_TRUE(ZVImageDataFromBitmapConsumed(used, consumed));
+        EXPECT_EQ(used, nullptr);
+        EXPECT_EQ(Bytes(consumed->data, consumed->data + consumed->data_length),
+                  Bytes(data->data, data->data + data->data_length));
+        EXPECT_EQ(Bytes(consumed->mask, consumed->mask + consumed->mask_length),
+                  Bytes(data->mask, data->mask + data->mask_length));
+        EXPECT_EQ(consumed->colour_count, data->colour_count);
+        ZVImageDataFree(consumed);
         // A copy decodes the same.
         ZVImageData *copy = nullptr;
         ASSERT_TRUE(ZVImageDataCopy(data, copy));

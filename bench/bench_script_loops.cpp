@@ -52,6 +52,7 @@
 #include "script/handler_list.h"
 #include "script/object_services.h"
 #include "script/variable.h"
+#include "support/script_object_double.h"
 
 namespace
 {
@@ -528,44 +529,9 @@ ZVHandlerlist *s_list = nullptr;
 ZVHandlerlist s_handlers;
 ZVExecContext s_ctxt;
 
-ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVExecStatus ExecuteHandler(ZVScriptObject *object, ZVHandler *handler, ZVParameter *parameters)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_list, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
 // The one object the loops run in: its script is the handler list, and its handlers take what
-// reaches it.
-class LoopObject : public ZVObject
-{
-public:
-    ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override { return Lookup(kind, name); }
-    ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *) override
-    {
-        return ExecuteHandler(this, handler, parameters);
-    }
-    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *) override
-    {
-        ZVHandler *handler = Lookup(kind, message);
-        if (handler != nullptr)
-            return ExecuteHandler(this, handler, parameters);
-        return kZVExecStatusNotHandled;
-    }
-};
-
-// Made once the value library runs; it lives as long as the program.
-LoopObject *s_object = nullptr;
+// reaches it. Made once the value library runs; it lives as long as the program.
+ZVTestHandlerListObject *s_object = nullptr;
 ZVScriptObject *TheObject() { return s_object; }
 
 // Sets the interpreter up once: the value library, the error lists, the globals and the script.
@@ -587,7 +553,7 @@ bool SetUpEngine()
     if (!ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable))
         return false;
     s_list = &s_handlers;
-    s_object = new LoopObject();
+    s_object = new ZVTestHandlerListObject(s_list);
     ZVExecContextInit(s_ctxt, TheObject(), &s_handlers, nullptr);
     ZVStringRef text;
     if (!ZVStringCreateWithCString(kScript, text))

@@ -1,8 +1,9 @@
 // Reading, writing and seeking the open files and drivers of the open-files table and the
 // standard streams, and reading, writing and killing the child processes of the process table.
-// Text is read one character at a time in the entry's encoding, so that a count of characters
-// or lines stops exactly there and the line ends can be turned into LF; what is read grows with
-// the data, so a large count from a script allocates nothing up front.
+// Text is read one character at a time in the entry's encoding (a file's bytes come from blocks
+// read ahead), so that a count of characters or lines stops exactly there and the line ends can
+// be turned into LF; what is read grows with the data, so a large count from a script allocates
+// nothing up front.
 
 #include "modules/files_read_write.h"
 
@@ -135,6 +136,13 @@ uint32_t UnitValue(const uint8_t *p, uint32_t width, bool big)
 
 // A stream being read with its time-out: a read that finds nothing waiting (a pipe, the
 // standard input) waits a quarter of a second at a time until the time is used up.
+//
+// An open file that has a length and can seek is read ahead in blocks (of a page at first,
+// doubling up to 64 KB, so that a short read asks for little), and what the read did not take is
+// given back by seeking back when it ends: the file stands just past what was read, for the next
+// read or write. Pipes, processes, the standard input and devices are read as asked, since what
+// was read past the end of a read could not go back, and a block asked of a pipe would wait for
+// more than is there.
 struct Source
 {
     ZVExecContext &ctxt;
@@ -144,6 +152,77 @@ struct Source
     int32_t process = -1;   // the process table entry read from; its exit ends the read
     bool available = false; // take what is waiting and never wait
 
+    // The block read ahead: its bytes from ahead_at to ahead_length are not taken yet.
+    static constexpr uint32_t kAheadFirst = 4096, kAheadMost = 65536;
+    // Bytes taken are kept before a new block so that a character (at most 8 bytes) can go back.
+    static constexpr uint32_t kAheadKept = 8;
+    uint8_t *ahead = nullptr;
+    uint32_t ahead_at = 0, ahead_length = 0, ahead_ask = kAheadFirst;
+    ZVStreamStatus ahead_status = kZVStreamStatusNormal; // how the last block's read ended
+
+    ~Source() { StopReadingAhead(); }
+
+    // Reads ahead from here on, asking first for that many bytes, when the stream has a length
+    // and can seek back (pipes and devices have no length); else, or without the memory, reads as
+    // asked.
+    void StartReadingAhead(uint32_t first)
+    {
+        if (first == 0 || ZVStreamGetLength(stream) <= 0 || ZVStreamSeekRelative(stream, 0) != kZVStreamStatusNormal)
+            return;
+        ahead_ask = first < kAheadMost ? first : kAheadMost;
+        ZVMemoryAllocate(kAheadKept + kAheadMost, ahead);
+    }
+
+    // Gives back what was read ahead and not taken; false when the stream cannot go back to
+    // where the read ended.
+    bool StopReadingAhead()
+    {
+        if (ahead == nullptr)
+            return true;
+        uint32_t unread = ahead_length - ahead_at;
+        ZVMemoryDeallocate(ahead);
+        ahead = nullptr;
+        return unread == 0 || ZVStreamSeekRelative(stream, -int64_t(unread)) == kZVStreamStatusNormal;
+    }
+
+    // As ZVStreamRead: what arrived, with the status of the stream's read that ended short.
+    ZVStreamStatus Take(uint8_t *buffer, uint32_t count, uint32_t &r_arrived)
+    {
+        if (ahead == nullptr)
+            return ZVStreamRead(buffer, count, stream, r_arrived);
+        r_arrived = 0;
+        for (;;)
+        {
+            uint32_t n = count - r_arrived < ahead_length - ahead_at ? count - r_arrived : ahead_length - ahead_at;
+            memcpy(buffer + r_arrived, ahead + ahead_at, n);
+            ahead_at += n;
+            r_arrived += n;
+            if (r_arrived == count)
+                return kZVStreamStatusNormal;
+            if (ahead_status != kZVStreamStatusNormal)
+                return ahead_status;
+            uint32_t kept = ahead_at < kAheadKept ? ahead_at : kAheadKept, got = 0;
+            memmove(ahead, ahead + ahead_at - kept, kept);
+            ahead_status = ZVStreamRead(ahead + kept, ahead_ask, stream, got);
+            ahead_at = kept;
+            ahead_length = kept + got;
+            ahead_ask = ahead_ask < kAheadMost / 2 ? ahead_ask * 2 : kAheadMost;
+            if (got == 0)
+                return ahead_status;
+        }
+    }
+
+    // Puts back the bytes of the character just read, so that a lone CR's follower is read again.
+    void Unread(const uint8_t *bytes, uint32_t length)
+    {
+        if (ahead != nullptr)
+            ahead_at -= length;
+        else if (length == 1)
+            ZVStreamPutBack(char(bytes[0]), stream);
+        else
+            ZVStreamSeekRelative(stream, -int64_t(length));
+    }
+
     // Reads count bytes; false when fewer came (r_got counts them), with the status saying why.
     // Without waiting, a read that finds nothing stops there and leaves the status alone.
     bool Read(uint8_t *buffer, uint32_t count, uint32_t &r_got, bool wait = true)
@@ -152,7 +231,7 @@ struct Source
         while (r_got < count)
         {
             uint32_t arrived = 0;
-            ZVStreamStatus read = ZVStreamRead(buffer + r_got, count - r_got, stream, arrived);
+            ZVStreamStatus read = Take(buffer + r_got, count - r_got, arrived);
             r_got += arrived;
             if (r_got == count)
                 break;
@@ -214,15 +293,6 @@ bool ReadChar(Source &source, uint32_t encoding, uint8_t (&r_bytes)[8], uint32_t
     return true;
 }
 
-// Puts back what one character read, so that a lone CR's follower is read again.
-void PutBack(ZVStreamHandle *stream, const uint8_t *bytes, uint32_t length)
-{
-    if (length == 1)
-        ZVStreamPutBack(char(bytes[0]), stream);
-    else
-        ZVStreamSeekRelative(stream, -int64_t(length));
-}
-
 void LineFeed(uint32_t encoding, uint8_t (&r_bytes)[8], uint32_t &r_length)
 {
     r_length = UnitWidth(encoding);
@@ -280,7 +350,7 @@ void ReadInto(Source &source, uint32_t encoding, bool count_mode, uint32_t count
             uint8_t next[8];
             uint32_t next_length = 0, next_value = 0;
             if (ReadChar(source, encoding, next, next_length, next_value, false) && next_value != 10)
-                PutBack(source.stream, next, next_length);
+                source.Unread(next, next_length);
             LineFeed(encoding, bytes, length);
             value = 10;
         }
@@ -392,7 +462,25 @@ struct ReadRequest
     double timeout;
     uint32_t timeout_unit;
     int32_t process = -1; // the process table entry of the stream
+    bool read_ahead = false; // an open file, read ahead where it can seek
 };
+
+// The first block a read ahead asks for: a page; for a count of bytes or characters, about what
+// the count takes (one more, for the LF after a CR); none, so that the file is read as asked, for
+// a count so small that this takes fewer system calls, and for numbers, which are read in blocks.
+uint32_t ReadAheadFirst(const ReadRequest &request, uint32_t encoding)
+{
+    if (!request.count_mode)
+        return Source::kAheadFirst;
+    if (FindNumberUnit(request.unit) != nullptr)
+        return 0;
+    if (request.unit > kZVStreamUnitCodeunit) // lines, items, words
+        return Source::kAheadFirst;
+    if (request.count < 8)
+        return 0;
+    uint64_t bytes = (uint64_t(request.count) + 1) * UnitWidth(encoding);
+    return bytes < Source::kAheadFirst ? uint32_t(bytes) : Source::kAheadFirst;
+}
 
 void SetReadResult(ZVExecContext &ctxt, uint32_t status)
 {
@@ -412,6 +500,8 @@ bool ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
     ZVStringRef sentinel = request.sentinel;
     Source source{ctxt, stream, ZVEngineDelayToSeconds(request.timeout, request.timeout_unit)};
     source.process = request.process;
+    if (request.read_ahead)
+        source.StartReadingAhead(ReadAheadFirst(request, encoding));
     const NumberUnit *number = count_mode ? FindNumberUnit(unit) : nullptr;
     if (number != nullptr)
     {
@@ -428,6 +518,8 @@ bool ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
             ZVValueRelease(text);
             return false;
         }
+        if (!source.StopReadingAhead())
+            source.status = kReadFailed;
         ZVExecContextSetIt(ctxt, reinterpret_cast<ZVValueRef>(text));
         ZVValueRelease(text);
         SetReadResult(ctxt, source.status);
@@ -456,6 +548,8 @@ bool ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
     Buffer buffer;
     ReadInto(source, encoding, count_mode, count, unit, sentinel_bytes, sentinel_length, buffer);
     ZVMemoryDeallocate(sentinel_bytes);
+    if (!source.StopReadingAhead())
+        source.status = kReadFailed;
     if (ZVExecContextHasError(ctxt))
         return false;
     if (source.status == kReadFailed)
@@ -516,7 +610,7 @@ enum class Move
     kFromEnd,
 };
 
-void ReadFile(ZVExecContext &ctxt, ZVNameRef name, Move move, int64_t position, const ReadRequest &request)
+void ReadFile(ZVExecContext &ctxt, ZVNameRef name, Move move, int64_t position, ReadRequest request)
 {
     ZVOpenFileEntry *entry = FindEntry(name, false);
     if (entry == nullptr)
@@ -536,6 +630,7 @@ void ReadFile(ZVExecContext &ctxt, ZVNameRef name, Move move, int64_t position, 
         ZVResultSetCString("error seeking in file");
         return;
     }
+    request.read_ahead = true;
     ReadStream(ctxt, entry->read_stream, entry->encoding, request);
 }
 

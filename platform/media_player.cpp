@@ -1,6 +1,5 @@
-// Movies over GStreamer's playbin. The core library comes from the sound output's loader, so
-// GStreamer is still opened only when the first sound or movie is; the video library (for the
-// overlay through which the X sink draws into a window of ours) is opened beside it then. The
+// Movies over GStreamer's playbin, opened when the first movie is (platform/gstreamer.h) with
+// its video library, for the overlay through which the X sink draws into a window of ours. The
 // bus is read by a synchronous handler on GStreamer's threads: it drops every message and
 // reports the end of the stream (or an error once the movie is open) through the callback.
 // Ranges and rates are seeks: a start, a stop position when the range has an end, and the rate.
@@ -8,17 +7,13 @@
 // to the movie window's X sink, or to a clocked fake sink without a window.
 #include "platform/media_player.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdlib>
 
 #include <gdk/gdkx.h>
-#include <gst/gst.h>
-#include <gst/video/videooverlay.h>
 #include <gtk/gtk.h>
 
-#include "platform/sound_output.h"
+#include "platform/gstreamer.h"
 #include "platform/window.h"
 
 struct ZVPlatformMovie
@@ -42,76 +37,7 @@ struct ZVPlatformMovieWindow
 
 namespace
 {
-struct GstEntries
-{
-    decltype(&::gst_element_factory_make) element_factory_make;
-    decltype(&::gst_element_set_state) element_set_state;
-    decltype(&::gst_element_get_state) element_get_state;
-    decltype(&::gst_element_get_bus) element_get_bus;
-    decltype(&::gst_bus_set_sync_handler) bus_set_sync_handler;
-    decltype(&::gst_object_unref) object_unref;
-    decltype(&::gst_element_query_position) element_query_position;
-    decltype(&::gst_element_query_duration) element_query_duration;
-    decltype(&::gst_element_seek) element_seek;
-    decltype(&::gst_element_send_event) element_send_event;
-    decltype(&::gst_event_new_step) event_new_step;
-    decltype(&::gst_parse_bin_from_description) parse_bin_from_description;
-    decltype(&::gst_pad_get_current_caps) pad_get_current_caps;
-    decltype(&::gst_caps_get_structure) caps_get_structure;
-    decltype(&::gst_structure_get_int) structure_get_int;
-    decltype(&::gst_structure_get_fraction) structure_get_fraction;
-    decltype(&::gst_mini_object_unref) mini_object_unref;
-    decltype(&::gst_video_overlay_get_type) video_overlay_get_type;
-    decltype(&::gst_video_overlay_set_window_handle) video_overlay_set_window_handle;
-    decltype(&::gst_video_overlay_expose) video_overlay_expose;
-};
-GstEntries s_gst = {};
-
-template <typename T> bool Find(void *library, const char *name, T &r_entry)
-{
-    r_entry = reinterpret_cast<T>(dlsym(library, name));
-    return r_entry != nullptr;
-}
-
-bool Loaded()
-{
-    static int state = 0; // 0 not tried, 1 loaded, 2 failed
-    if (state != 0)
-        return state == 1;
-    state = 2;
-    void *core = ZVPlatformGstLibrary();
-    void *video = core != nullptr ? dlopen("libgstvideo-1.0.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
-    GstEntries f = {};
-    bool found = video != nullptr && Find(core, "gst_element_factory_make", f.element_factory_make) &&
-                 Find(core, "gst_element_set_state", f.element_set_state) &&
-                 Find(core, "gst_element_get_state", f.element_get_state) &&
-                 Find(core, "gst_element_get_bus", f.element_get_bus) &&
-                 Find(core, "gst_bus_set_sync_handler", f.bus_set_sync_handler) &&
-                 Find(core, "gst_object_unref", f.object_unref) &&
-                 Find(core, "gst_element_query_position", f.element_query_position) &&
-                 Find(core, "gst_element_query_duration", f.element_query_duration) &&
-                 Find(core, "gst_element_seek", f.element_seek) &&
-                 Find(core, "gst_element_send_event", f.element_send_event) &&
-                 Find(core, "gst_event_new_step", f.event_new_step) &&
-                 Find(core, "gst_parse_bin_from_description", f.parse_bin_from_description) &&
-                 Find(core, "gst_pad_get_current_caps", f.pad_get_current_caps) &&
-                 Find(core, "gst_caps_get_structure", f.caps_get_structure) &&
-                 Find(core, "gst_structure_get_int", f.structure_get_int) &&
-                 Find(core, "gst_structure_get_fraction", f.structure_get_fraction) &&
-                 Find(core, "gst_mini_object_unref", f.mini_object_unref) &&
-                 Find(video, "gst_video_overlay_get_type", f.video_overlay_get_type) &&
-                 Find(video, "gst_video_overlay_set_window_handle", f.video_overlay_set_window_handle) &&
-                 Find(video, "gst_video_overlay_expose", f.video_overlay_expose);
-    if (!found)
-    {
-        if (video != nullptr)
-            dlclose(video);
-        return false;
-    }
-    s_gst = f;
-    state = 1;
-    return true;
-}
+const ZVPlatformGstFunctions &s_gst = ZVPlatformGst;
 
 GstVideoOverlay *AsOverlay(GstElement *element) { return reinterpret_cast<GstVideoOverlay *>(element); }
 
@@ -192,7 +118,7 @@ bool ZVPlatformMovieOpen(const char *uri, ZVPlatformMovieWindow *window, double 
                          ZVPlatformMovieEndCallback on_end, void *context, ZVPlatformMovie *&r_movie)
 {
     r_movie = nullptr;
-    if (uri == nullptr || !Loaded())
+    if (uri == nullptr || !ZVPlatformGstOpen(ZVPlatformGstLibrary::kVideo))
         return false;
     GstElement *playbin = s_gst.element_factory_make("playbin", nullptr);
     if (playbin == nullptr)

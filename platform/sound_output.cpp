@@ -3,20 +3,16 @@
 // more. Buffers carry timestamps from their frame offsets, so a sink that syncs to the clock
 // plays in real time. The end of the stream (or an error) is caught by a sync handler on the
 // pipeline's bus, on the thread that posts it, and handed to the caller's callback; every bus
-// message is dropped there, so the bus never fills. GStreamer (and the plugins it loads) is
-// opened the first time a sound is asked for, not at start-up, so a run that plays nothing never
-// loads it.
+// message is dropped there, so the bus never fills. GStreamer is opened the first time a sound is
+// asked for (platform/gstreamer.h).
 #include "platform/sound_output.h"
-
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <gst/app/gstappsrc.h>
-#include <gst/gst.h>
+#include "platform/gstreamer.h"
 
 struct ZVPlatformSound
 {
@@ -45,65 +41,7 @@ enum : int
     kEndedOpening = 3,
 };
 
-// The GStreamer entries the output calls, looked up in its libraries when they are opened.
-struct GstFunctions
-{
-    decltype(&::gst_init_check) init_check;
-    decltype(&::gst_parse_launch) parse_launch;
-    decltype(&::gst_object_unref) object_unref;
-    decltype(&::gst_mini_object_unref) mini_object_unref;
-    decltype(&::gst_bin_get_by_name) bin_get_by_name;
-    decltype(&::gst_caps_new_simple) caps_new_simple;
-    decltype(&::gst_buffer_new_wrapped_full) buffer_new_wrapped_full;
-    decltype(&::gst_util_uint64_scale) util_uint64_scale;
-    decltype(&::gst_element_set_state) element_set_state;
-    decltype(&::gst_element_get_bus) element_get_bus;
-    decltype(&::gst_bus_set_sync_handler) bus_set_sync_handler;
-    decltype(&::gst_app_src_push_buffer) app_src_push_buffer;
-    decltype(&::gst_app_src_set_callbacks) app_src_set_callbacks;
-    decltype(&::gst_app_src_end_of_stream) app_src_end_of_stream;
-};
-
-GstFunctions s_gst = {};
-void *s_core = nullptr;
-
-template <typename T> bool Find(void *library, const char *name, T &r_entry)
-{
-    r_entry = reinterpret_cast<T>(dlsym(library, name));
-    return r_entry != nullptr;
-}
-
-// Opens GStreamer and its app library and finds every entry; false when one is missing.
-bool LoadGst()
-{
-    void *core = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    void *app = dlopen("libgstapp-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    GstFunctions f = {};
-    bool found = core != nullptr && app != nullptr && Find(core, "gst_init_check", f.init_check) &&
-                 Find(core, "gst_parse_launch", f.parse_launch) && Find(core, "gst_object_unref", f.object_unref) &&
-                 Find(core, "gst_mini_object_unref", f.mini_object_unref) &&
-                 Find(core, "gst_bin_get_by_name", f.bin_get_by_name) &&
-                 Find(core, "gst_caps_new_simple", f.caps_new_simple) &&
-                 Find(core, "gst_buffer_new_wrapped_full", f.buffer_new_wrapped_full) &&
-                 Find(core, "gst_util_uint64_scale", f.util_uint64_scale) &&
-                 Find(core, "gst_element_set_state", f.element_set_state) &&
-                 Find(core, "gst_element_get_bus", f.element_get_bus) &&
-                 Find(core, "gst_bus_set_sync_handler", f.bus_set_sync_handler) &&
-                 Find(app, "gst_app_src_push_buffer", f.app_src_push_buffer) &&
-                 Find(app, "gst_app_src_set_callbacks", f.app_src_set_callbacks) &&
-                 Find(app, "gst_app_src_end_of_stream", f.app_src_end_of_stream);
-    if (!found)
-    {
-        if (app != nullptr)
-            dlclose(app);
-        if (core != nullptr)
-            dlclose(core);
-        return false;
-    }
-    s_gst = f;
-    s_core = core;
-    return true;
-}
+const ZVPlatformGstFunctions &s_gst = ZVPlatformGst;
 
 GstBin *AsBin(GstElement *element) { return reinterpret_cast<GstBin *>(element); }
 GstAppSrc *AsAppSrc(GstElement *element) { return reinterpret_cast<GstAppSrc *>(element); }
@@ -167,15 +105,7 @@ bool Refuse(ZVPlatformSound *sound)
 }
 } // namespace
 
-bool ZVPlatformSoundAvailable()
-{
-    static int state = 0; // 0 not tried, 1 started, 2 failed
-    if (state == 0)
-        state = LoadGst() && s_gst.init_check(nullptr, nullptr, nullptr) ? 1 : 2;
-    return state == 1;
-}
-
-void *ZVPlatformGstLibrary() { return ZVPlatformSoundAvailable() ? s_core : nullptr; }
+bool ZVPlatformSoundAvailable() { return ZVPlatformGstOpen(ZVPlatformGstLibrary::kApp); }
 
 bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *bytes, uint32_t length, bool looping,
                          double volume, ZVPlatformSoundEndCallback ended, void *context, ZVPlatformSound *&r_sound)

@@ -24,9 +24,6 @@ typedef void (*ZVPlatformSoundEndCallback)(void *context);
 
 // Whether sound output can be used at all (GStreamer starts).
 bool ZVPlatformSoundAvailable();
-// GStreamer's core library as the sound output opened it (started on the first ask), for the
-// other users of GStreamer to find their entries in; none when it does not start.
-void *ZVPlatformGstLibrary();
 // Starts playing the bytes (not copied: they must stay until the sound is closed), over and over
 // when looping, at the volume (1.0 full); the callback with the context tells of its end. False,
 // with nothing left open, when no sink opens.

@@ -8,7 +8,6 @@
 // AIFF, which GStreamer's own plugins here do not write.
 #include "platform/sound_recorder.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +17,9 @@
 #include <string>
 #include <utility>
 
-#include <gst/gst.h>
-
 #include "platform/file.h"
+#include "platform/gstreamer.h"
 #include "platform/replacement_file.h"
-#include "platform/sound_output.h"
 
 struct ZVPlatformRecording
 {
@@ -36,49 +33,7 @@ struct ZVPlatformRecording
 
 namespace
 {
-struct GstEntries
-{
-    decltype(&::gst_parse_launch) parse_launch;
-    decltype(&::gst_element_factory_make) element_factory_make;
-    decltype(&::gst_element_set_state) element_set_state;
-    decltype(&::gst_element_get_bus) element_get_bus;
-    decltype(&::gst_bus_timed_pop_filtered) bus_timed_pop_filtered;
-    decltype(&::gst_bin_get_by_name) bin_get_by_name;
-    decltype(&::gst_element_send_event) element_send_event;
-    decltype(&::gst_event_new_eos) event_new_eos;
-    decltype(&::gst_object_unref) object_unref;
-    decltype(&::gst_mini_object_unref) mini_object_unref;
-};
-GstEntries s_gst = {};
-
-template <typename T> bool Find(void *library, const char *name, T &r_entry)
-{
-    r_entry = reinterpret_cast<T>(dlsym(library, name));
-    return r_entry != nullptr;
-}
-
-bool Loaded()
-{
-    static int state = 0; // 0 not tried, 1 loaded, 2 failed
-    if (state != 0)
-        return state == 1;
-    state = 2;
-    void *core = ZVPlatformGstLibrary();
-    GstEntries f = {};
-    if (core == nullptr || !Find(core, "gst_parse_launch", f.parse_launch) ||
-        !Find(core, "gst_element_factory_make", f.element_factory_make) ||
-        !Find(core, "gst_element_set_state", f.element_set_state) ||
-        !Find(core, "gst_element_get_bus", f.element_get_bus) ||
-        !Find(core, "gst_bus_timed_pop_filtered", f.bus_timed_pop_filtered) ||
-        !Find(core, "gst_bin_get_by_name", f.bin_get_by_name) ||
-        !Find(core, "gst_element_send_event", f.element_send_event) ||
-        !Find(core, "gst_event_new_eos", f.event_new_eos) || !Find(core, "gst_object_unref", f.object_unref) ||
-        !Find(core, "gst_mini_object_unref", f.mini_object_unref))
-        return false;
-    s_gst = f;
-    state = 1;
-    return true;
-}
+const ZVPlatformGstFunctions &s_gst = ZVPlatformGst;
 
 // The sources in the order they are tried: the sound server's (PulseAudio, or PipeWire in its
 // place), then the sound card's.
@@ -282,7 +237,7 @@ bool ZVPlatformRecordingStart(const char *path, const ZVPlatformRecordFormat &fo
     r_error = 0;
     ZVPlatformRecording *recording = new ZVPlatformRecording;
     recording->format = format;
-    if (!Loaded())
+    if (!ZVPlatformGstOpen(ZVPlatformGstLibrary::kCore))
         return Fail(recording, kZVPlatformRecordErrorNoComponent, r_error);
     // AIFF holds linear samples only.
     if (format.container == ZVPlatformRecordContainer::kAiff && format.encoding != ZVPlatformRecordEncoding::kLinear)

@@ -6,8 +6,6 @@
 // stream holds before anything is allocated.
 #include "stacks/audio_clip.h"
 
-#include "stacks/object_references.h"
-#include "objects/object_text.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
@@ -79,9 +77,8 @@ ZVObject *CopyAudioClip(ZVObject *source)
 ZVAudioClip::ZVAudioClip() {}
 
 ZVAudioClip::ZVAudioClip(const ZVAudioClip &source)
-    : ZVObject(source), format(source.format), nchannels(source.nchannels), swidth(source.swidth),
-      rate(source.rate), loudness(source.loudness),
-      keptsection(source.keptsection != nullptr ? ZVValueRetain(source.keptsection) : nullptr)
+    : ZVClip(source), format(source.format), nchannels(source.nchannels), swidth(source.swidth),
+      rate(source.rate), loudness(source.loudness)
 {
     if (CopyBytes(source.samples, source.size, samples) && samples != nullptr)
         size = source.size;
@@ -102,9 +99,7 @@ void ZVAudioClip::destroy()
     ZVMemoryDeallocate(osamples);
     samples = osamples = nullptr;
     size = osize = 0;
-    ZVValueRelease(keptsection);
-    keptsection = nullptr;
-    ZVObject::destroy();
+    ZVClip::destroy();
 }
 
 void ZVAudioClip::timer(ZVNameRef message, ZVParameter *parameters)
@@ -112,22 +107,10 @@ void ZVAudioClip::timer(ZVNameRef message, ZVParameter *parameters)
     if (ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal")))
         ZVAudioClipTimer(this);
     else
-        ZVObject::timer(message, parameters);
+        ZVClip::timer(message, parameters);
 }
 
 ZVObjectType ZVAudioClip::gettype() { return kZVObjectTypeAudioClip; }
-bool ZVAudioClip::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
-{
-    return ZVObjectReferenceOwner(this, part, r_owner, r_part);
-}
-bool ZVAudioClip::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
-{
-    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
-}
-bool ZVAudioClip::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
-{
-    return ZVObjectPutTextProperty(this, ctxt, part, text, start, finish);
-}
 const char *ZVAudioClip::gettypename() { return "audioclip"; }
 
 const ZVPropertyInfo *ZVAudioClip::getpropertytable(uint32_t &r_count)
@@ -170,11 +153,6 @@ uint32_t ZVAudioClip::save(ZVStreamHandle *stream, uint32_t part_id, bool force_
     return status;
 }
 
-uint32_t ZVAudioClip::saveextended(ZVStreamHandle *stream, uint32_t part_id)
-{
-    return ZVObjectSaveExtendedKeptBlock(this, stream, part_id, keptsection);
-}
-
 uint32_t ZVAudioClip::load(ZVStreamHandle *stream, uint32_t version)
 {
     ZVIOStatus status = ZVObjectLoad(this, stream, version);
@@ -193,11 +171,6 @@ uint32_t ZVAudioClip::load(ZVStreamHandle *stream, uint32_t version)
     if ((flags & kZVAudioClipFlagLoudness) != 0 && (status = ZVIOReadUInt16(loudness, stream)) != kZVIOStatusNormal)
         return status;
     return ZVObjectLoadPropSets(this, stream, version);
-}
-
-uint32_t ZVAudioClip::loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length)
-{
-    return ZVObjectLoadExtendedKeepBlock(this, stream, version, length, keptsection);
 }
 
 // ---- Start-up --------------------------------------------------------------------------------------

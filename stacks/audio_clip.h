@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "objects/object.h"
+#include "stacks/clip.h"
 
 struct ZVExecContext;
 
@@ -27,7 +27,7 @@ enum : uint16_t
     kZVAudioFormatNative = 2,       // 8-bit unsigned, 16-bit little-endian
 };
 
-class ZVAudioClip : public ZVObject
+class ZVAudioClip : public ZVClip
 {
 public:
     uint32_t size = 0;
@@ -42,8 +42,6 @@ public:
     uint16_t oformat = 0, onchannels = 0, oswidth = 0, orate = 0;
     uint8_t temporary = 0; // deleted when its playing ends
     uint16_t loudness = 100;
-    // The class section of the extended block a file gave, written back as it came.
-    ZVDataRef keptsection = nullptr;
 
     ZVAudioClip();
     // Copies the samples, their layout and the loudness; no unconverted data, not temporary.
@@ -52,16 +50,10 @@ public:
 
     ZVObjectType gettype() override;
     const char *gettypename() override;
-    bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
-    // Chunks see its text as its "text" property.
-    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
-    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
     bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor) override;
     uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
-    uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
-    uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void timer(ZVNameRef message, ZVParameter *parameters) override;
     void destroy() override;
 };

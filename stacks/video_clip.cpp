@@ -6,8 +6,6 @@
 // holds before anything is allocated.
 #include "stacks/video_clip.h"
 
-#include "stacks/object_references.h"
-#include "objects/object_text.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
@@ -121,8 +119,7 @@ ZVObject *CopyVideoClip(ZVObject *source)
 ZVVideoClip::ZVVideoClip() {}
 
 ZVVideoClip::ZVVideoClip(const ZVVideoClip &source)
-    : ZVObject(source), scale(source.scale), framerate(source.framerate),
-      keptsection(source.keptsection != nullptr ? ZVValueRetain(source.keptsection) : nullptr)
+    : ZVClip(source), scale(source.scale), framerate(source.framerate)
 {
     if (source.frames != nullptr && source.size > 0 &&
         ZVMemoryAllocateCopy(source.frames, source.size, reinterpret_cast<void *&>(frames)))
@@ -140,24 +137,10 @@ void ZVVideoClip::destroy()
     if (destroyed)
         return;
     ReplaceFrames(this, nullptr, 0);
-    ZVValueRelease(keptsection);
-    keptsection = nullptr;
-    ZVObject::destroy();
+    ZVClip::destroy();
 }
 
 ZVObjectType ZVVideoClip::gettype() { return kZVObjectTypeVideoClip; }
-bool ZVVideoClip::getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part)
-{
-    return ZVObjectReferenceOwner(this, part, r_owner, r_part);
-}
-bool ZVVideoClip::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
-{
-    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
-}
-bool ZVVideoClip::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
-{
-    return ZVObjectPutTextProperty(this, ctxt, part, text, start, finish);
-}
 const char *ZVVideoClip::gettypename() { return "videoclip"; }
 
 const ZVPropertyInfo *ZVVideoClip::getpropertytable(uint32_t &r_count)
@@ -186,11 +169,6 @@ uint32_t ZVVideoClip::save(ZVStreamHandle *stream, uint32_t part_id, bool force_
     return status;
 }
 
-uint32_t ZVVideoClip::saveextended(ZVStreamHandle *stream, uint32_t part_id)
-{
-    return ZVObjectSaveExtendedKeptBlock(this, stream, part_id, keptsection);
-}
-
 uint32_t ZVVideoClip::load(ZVStreamHandle *stream, uint32_t version)
 {
     ZVIOStatus status = ZVObjectLoad(this, stream, version);
@@ -211,11 +189,6 @@ uint32_t ZVVideoClip::load(ZVStreamHandle *stream, uint32_t version)
         scale = ZVFixedToReal(fixed);
     }
     return ZVObjectLoadPropSets(this, stream, version);
-}
-
-uint32_t ZVVideoClip::loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length)
-{
-    return ZVObjectLoadExtendedKeepBlock(this, stream, version, length, keptsection);
 }
 
 // ---- Start-up --------------------------------------------------------------------------------------

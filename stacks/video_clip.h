@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "objects/object.h"
+#include "stacks/clip.h"
 
 // The clip's bits of the flags word.
 enum : uint32_t
@@ -17,15 +17,13 @@ enum : uint32_t
     kZVVideoClipFlagDontRefresh = 0x10000,
 };
 
-class ZVVideoClip : public ZVObject
+class ZVVideoClip : public ZVClip
 {
 public:
     double scale = 1.0;
     uint16_t framerate = 0; // meaningful only with kZVVideoClipFlagFrameRate
     uint8_t *frames = nullptr; // owned; size bytes of the movie file
     uint32_t size = 0;
-    // The class section of the extended block a file gave, written back as it came.
-    ZVDataRef keptsection = nullptr;
 
     ZVVideoClip();
     // Copies the data, the scale and the frame rate.
@@ -34,16 +32,10 @@ public:
 
     ZVObjectType gettype() override;
     const char *gettypename() override;
-    bool getowner(uint32_t part, ZVScriptObject *&r_owner, uint32_t &r_part) override;
-    // Chunks see its text as its "text" property.
-    bool getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text) override;
-    bool putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish) override;
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
     bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor) override;
     uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
-    uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
-    uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void destroy() override;
 };
 

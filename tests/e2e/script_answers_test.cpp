@@ -409,6 +409,157 @@ TEST_F(ScriptAnswersTest, ShellAndTheRegistryFunctionsReachTheirRoutines)
                  {"missing", "[]bad key"}});
 }
 
+// ---- Reads go on where the last one stopped ----
+
+// Text without the delimiters of the reads below, cut from a repeating alphabet at an offset.
+std::string Filler(size_t length, size_t offset)
+{
+    static const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789 ";
+    std::string text;
+    for (size_t i = 0; i < length; i++)
+        text += kAlphabet[(offset + i) % kAlphabet.size()];
+    return text;
+}
+
+// Each read takes what it asks for from where the one before stopped, however far that is into a
+// long file, and a write goes where the last read stopped.
+TEST_F(ScriptAnswersTest, EachReadOfAFileGoesOnJustPastTheOneBefore)
+{
+    const std::string head = Filler(150000, 0), middle = Filler(100000, 5);
+    ASSERT_TRUE(WriteFile(Path("long"), head + "X" + "tail1\r\nsecond line\rthird\r\n" + middle + "Z" + "end"));
+    struct Step
+    {
+        const char *label, *read, *shown;
+        std::string expected;
+    };
+    const Step kSteps[] = {
+        {"through X", "until \"X\"", "the length of it & \",\" & char -4 to -1 of it",
+         "150001," + head.substr(149997) + "X|"},
+        {"for 5", "for 5", "it", "tail1|"},
+        {"CR LF line", "for 1 line", "it", "\n|"},
+        {"CR line", "until return", "it", "second line\n|"},
+        {"for 12 chars", "for 12 chars", "it", "third\n" + middle.substr(0, 6) + "|"},
+        {"through Z", "until \"Z\"", "the length of it & \",\" & char -3 to -1 of it",
+         "99995," + middle.substr(99998) + "Z|"},
+        {"to the end", "until eof", "it", "end|eof"},
+        {"past the end", "for 1", "it", "|eof"},
+    };
+    std::string body = "  put tFolder & \"/long\" into tPath\n  open file tPath for read\n";
+    std::vector<Shown> expected;
+    for (const Step &step : kSteps)
+    {
+        body += std::string("  read from file tPath ") + step.read + "\n  note \"" + step.label + "\", " + step.shown +
+                " & \"|\" & the result\n";
+        expected.push_back({step.label, step.expected});
+    }
+    // Opened both ways: the write replaces the character after the delimiter, and the read after
+    // it goes on from there.
+    body += "  close file tPath\n"
+            "  open file tPath for update\n"
+            "  read from file tPath until \"X\"\n"
+            "  write \"Y\" to file tPath\n"
+            "  read from file tPath for 4\n"
+            "  note \"after the write\", it\n"
+            "  close file tPath\n"
+            "  open file tPath for read\n"
+            "  read from file tPath until \"X\"\n"
+            "  read from file tPath for 6\n"
+            "  note \"written\", it\n"
+            "  close file tPath\n";
+    expected.push_back({"after the write", "ail1"});
+    expected.push_back({"written", "Yail1\n"});
+    ExpectShown(body, expected);
+}
+
+// Reads of every kind, one after another, give back the whole text of a file whose line ends (CR
+// LF, CR, LF) and two-byte characters fall at each place around the first four kilobytes of a
+// read. The file's first 48 lines are read a line at a time, so that each read starts at a line
+// whose end (a lone CR or a CR LF, before a two-byte character) lies at another place; then the
+// reads take turns. Python writes the file, and the text the reads must give: the file decoded,
+// with its line ends turned into LF.
+TEST_F(ScriptAnswersTest, ReadsOfEveryKindGiveTheWholeTextBackInTheirTurn)
+{
+    std::string program = "import sys\n"
+                          "folder = sys.argv[1]\n"
+                          "ends = ['\\r\\n', '\\r', '\\n']\n"
+                          "lines = []\n"
+                          "for n in range(48):\n"
+                          "    lines.append('\\u00e9' + 'a' * (4078 + n % 24) + ends[n // 24])\n"
+                          "for n in range(144):\n"
+                          "    wide = n % 5\n"
+                          "    lines.append('\\u00e9' * wide + 'a' * (4088 + n % 16 - 2 * wide) + ends[n % 3])\n"
+                          "    lines.append('\\u00e9' + 'b' * (n % 9) + ends[n // 3 % 3])\n"
+                          "text = ''.join(lines)\n"
+                          "open(folder + '/mixed', 'wb').write(text.encode('utf-8'))\n"
+                          "want = text.replace('\\r\\n', '\\n').replace('\\r', '\\n')\n"
+                          "open(folder + '/want', 'wb').write(want.encode('utf-8'))\n"
+                          "print(len(want))\n";
+    ASSERT_EQ(RunPython(program, {folder_}).size(), 1u) << "python3 did not answer";
+    std::vector<Shown> shown = Run("  put tFolder & \"/mixed\" into tPath\n"
+                                   "  open file tPath for \"UTF-8\" read\n"
+                                   "  put 0 into tCount\n"
+                                   "  repeat until tResult is \"eof\" or tCount > 10000\n"
+                                   "    add 1 to tCount\n"
+                                   "    put tCount mod 6 into tKind\n"
+                                   "    if tCount <= 48 then put 0 into tKind\n"
+                                   "    switch tKind\n"
+                                   "    case 0\n"
+                                   "      read from file tPath until return\n"
+                                   "      break\n"
+                                   "    case 1\n"
+                                   "      read from file tPath for 1 line\n"
+                                   "      break\n"
+                                   "    case 2\n"
+                                   "      read from file tPath for 3000 chars\n"
+                                   "      break\n"
+                                   "    case 3\n"
+                                   "      read from file tPath until numToChar(233)\n"
+                                   "      break\n"
+                                   "    case 4\n"
+                                   "      read from file tPath for 2 lines\n"
+                                   "      break\n"
+                                   "    default\n"
+                                   "      read from file tPath for 1 char\n"
+                                   "    end switch\n"
+                                   "    put the result into tResult\n"
+                                   "    put it after tAll\n"
+                                   "  end repeat\n"
+                                   "  close file tPath\n"
+                                   "  put tFolder & \"/got\" into tOut\n"
+                                   "  open file tOut for binary write\n"
+                                   "  write textEncode(tAll, \"UTF-8\") to file tOut\n"
+                                   "  close file tOut\n"
+                                   "  note \"reads\", tCount\n");
+    ASSERT_EQ(shown.size(), 1u);
+    std::string got, want;
+    ASSERT_TRUE(ReadFile(Path("got"), got));
+    ASSERT_TRUE(ReadFile(Path("want"), want));
+    // Each long line takes a read of its own at least.
+    EXPECT_GT(std::stoi(shown[0].value), 48 + 144);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "the reads gave back other text than the file holds";
+}
+
+// A named pipe opened as a file gives what its writer has put in, line by line, without waiting
+// for more while the writer keeps it open.
+TEST_F(ScriptAnswersTest, AReadFromANamedPipeTakesWhatIsThereAndDoesNotWaitForMore)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    // Opened both ways, the pipe takes the bytes now and stays open for writing through the run.
+    int writer = open(Path("fifo").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "one\ntwo", 7), 7);
+    ExpectShown("  put tFolder & \"/fifo\" into tPath\n"
+                "  open file tPath for binary read\n"
+                "  read from file tPath until return\n"
+                "  note \"line\", it & \"|\" & the result\n"
+                "  read from file tPath for 3\n"
+                "  note \"rest\", it & \"|\" & the result\n"
+                "  close file tPath\n",
+                {{"line", "one\n|"}, {"rest", "two|"}});
+    close(writer);
+}
+
 } // namespace
 
 // ---- The template objects ----

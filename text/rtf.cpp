@@ -69,6 +69,8 @@ struct RTFWriter
 {
     ZVFieldText *field = nullptr;
     std::string out;
+    // Held: a name the first walk met may be the field's default font, which the field gives
+    // back when the second walk asks for its default again.
     std::vector<ZVNameRef> fonts;
     std::vector<uint32_t> colors;
     // Each run of list paragraphs has a signature; the table holds each signature once.
@@ -79,6 +81,11 @@ struct RTFWriter
     uint32_t paragraph_index = 0;
     RunState list_default;
 
+    ~RTFWriter()
+    {
+        for (ZVNameRef f : fonts)
+            ZVValueRelease(f);
+    }
     void Format(const char *format, ...) __attribute__((format(printf, 2, 3)));
     int32_t FontIndex(ZVNameRef name)
     {
@@ -101,7 +108,7 @@ struct RTFWriter
         for (ZVNameRef f : fonts)
             if (f == name)
                 return;
-        fonts.push_back(name);
+        fonts.push_back(ZVValueRetain(name));
     }
     void AddColor(uint32_t color)
     {

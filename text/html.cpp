@@ -451,8 +451,9 @@ bool EqualCaseless(const uint8_t *a, size_t count, const char *b)
 {
     if (strlen(b) != count)
         return false;
+    // Only letters fold: "|0x20" alone would take a control character for a digit or "-".
     for (size_t i = 0; i < count; i++)
-        if ((a[i] | 0x20) != uint8_t(b[i]) && !(a[i] == uint8_t(b[i])))
+        if ((a[i] >= 'A' && a[i] <= 'Z' ? a[i] | 0x20 : a[i]) != uint8_t(b[i]))
             return false;
     return true;
 }
@@ -460,6 +461,62 @@ bool EqualCaseless(const uint8_t *a, size_t count, const char *b)
 bool IsSpace(uint8_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// The names a document may give UTF-8, matched without case as browsers match them.
+const char *const kUTF8Names[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
+                                  "x-unicode20utf8"};
+
+std::string Trimmed(const std::string &text)
+{
+    size_t from = 0, to = text.size();
+    while (from < to && IsSpace(uint8_t(text[from])))
+        from++;
+    while (to > from && IsSpace(uint8_t(text[to - 1])))
+        to--;
+    return text.substr(from, to - from);
+}
+
+bool IsUTF8Name(const std::string &name)
+{
+    for (const char *known : kUTF8Names)
+        if (EqualCaseless(reinterpret_cast<const uint8_t *>(name.data()), name.size(), known))
+            return true;
+    return false;
+}
+
+// The charset a content attribute names ("text/html; charset=utf-8"): false when it names none.
+bool ContentCharset(const std::string &content, std::string &r_name)
+{
+    static const char kKey[] = "charset";
+    const size_t key = sizeof(kKey) - 1;
+    for (size_t at = 0; at + key <= content.size(); at++)
+    {
+        if (!EqualCaseless(reinterpret_cast<const uint8_t *>(content.data()) + at, key, kKey))
+            continue;
+        size_t i = at + key;
+        while (i < content.size() && IsSpace(uint8_t(content[i])))
+            i++;
+        if (i >= content.size() || content[i] != '=')
+            continue;
+        i++;
+        while (i < content.size() && IsSpace(uint8_t(content[i])))
+            i++;
+        size_t end = i;
+        if (i < content.size() && (content[i] == '"' || content[i] == '\''))
+        {
+            char quote = content[i++];
+            end = content.find(quote, i);
+            if (end == std::string::npos)
+                return false;
+        }
+        else
+            while (end < content.size() && !IsSpace(uint8_t(content[end])) && content[end] != ';')
+                end++;
+        r_name = content.substr(i, end - i);
+        return true;
+    }
+    return false;
 }
 
 // Decodes one UTF-8 sequence at bytes[i]; a malformed one gives U+FFFD for its first byte.
@@ -1115,9 +1172,17 @@ void HTMLReader::OpenTag(uint32_t tag)
     }
     if (tag == kTagMeta)
     {
+        // Only a meta that names a charset changes it: a later one that names none (a generator,
+        // a description) leaves the text as it was.
+        std::string name;
+        if (attrs[kAttrCharset].present)
+            name = Trimmed(attrs[kAttrCharset].value);
+        else if (attrs[kAttrContent].present && ContentCharset(attrs[kAttrContent].value, name))
+            name = Trimmed(name);
+        if (name.empty())
+            return;
         if (!converted)
-            utf8 = (attrs[kAttrContent].present && attrs[kAttrContent].value.find("utf-8") != std::string::npos) ||
-                   (attrs[kAttrCharset].present && attrs[kAttrCharset].value.find("utf-8") != std::string::npos);
+            utf8 = IsUTF8Name(name);
         return;
     }
     if (tag > kTagSpan && tag != kTagEm && tag != kTagStrong)

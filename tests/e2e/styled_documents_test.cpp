@@ -1,7 +1,8 @@
 // Styled text from documents that other programs read or wrote: LibreOffice writes RTF from an
-// HTML file made here and its own text export of that RTF judges the text a field takes from it.
-// A script in the engine run as a process sets a field's rtfText from the file and writes the
-// field's text as UTF-8.
+// HTML file made here and its own text export of that RTF judges the text a field takes from it;
+// Python's html.parser, with the charset a browser would take, judges the words of HTML files.
+// A script in the engine run as a process sets a field's rtfText or htmlText from each file and
+// writes the field's text as UTF-8, with each line's list attributes where the layout matters.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "support/python_judge.h"
 
 namespace
 {
@@ -101,6 +103,92 @@ TEST_F(StyledDocumentsTest, RTFControlSymbolsAreTheirCharacters)
         EXPECT_NE(back.find(symbol), std::string::npos) << symbol << " in\n" << back;
     ASSERT_TRUE(Convert("back.rtf", "txt:Text (encoded):UTF8"));
     EXPECT_EQ(Lines("back.txt"), judged);
+}
+
+// The words of an HTML file as a browser reads it: decoded in the charset its first meta that
+// names one gives (Windows-1252 when none does), the text outside tags with its references
+// resolved. For each file given, prints the judge's words and then those of the engine's text
+// file beside it (FILE.out, UTF-8), each line the words joined by single spaces.
+const char kWords[] = R"PY(
+import re, sys
+from html.parser import HTMLParser
+
+class Charset(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.name = None
+    def handle_starttag(self, tag, attrs):
+        if tag != 'meta' or self.name: return
+        a = dict(attrs)
+        if a.get('charset'):
+            self.name = a['charset'].strip()
+        elif (a.get('http-equiv') or '').lower() == 'content-type':
+            m = re.search(r'charset\s*=\s*["\']?([^"\'\s;]+)', a.get('content') or '', re.I)
+            if m: self.name = m.group(1)
+
+class Text(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.words = []
+    def handle_data(self, data):
+        self.words += data.split()
+
+for path in sys.argv[1:]:
+    raw = open(path, 'rb').read()
+    probe = Charset()
+    probe.feed(raw.decode('latin-1'))
+    text = Text()
+    text.feed(raw.decode(probe.name or 'cp1252'))
+    print(' '.join(text.words))
+    print(' '.join(open(path + '.out', encoding='utf-8').read().split()))
+)PY";
+
+struct DocumentCase
+{
+    const char *name;
+    std::string html;
+};
+
+// UTF-8 text with characters outside Windows-1252 and inside it, after the head each case gives.
+const std::string kUTF8Body = "</head><body><p>Caf\u00E9 cr\u00E8me, ImageMagick\u00AE \u2013 \u201Cquoted\u201D "
+                              "\u4E2D\u6587 na\u00EFve</p></body></html>\n";
+
+const DocumentCase kCharsetCases[] = {
+    {"a charset in capitals", "<html><head><meta charset=\"UTF-8\">" + kUTF8Body},
+    {"a later meta without a charset",
+     "<html><head><meta charset=\"utf-8\">\n<meta name=\"generator\" content=\"LibreOffice\">" + kUTF8Body},
+    {"a content type in capitals, then a description",
+     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
+     "<meta name=\"description\" content=\"A manual page\">" + kUTF8Body},
+    // A meta that only mentions UTF-8 names no charset: the text stays Windows-1252.
+    {"keywords that mention utf-8",
+     "<html><head><meta name=\"keywords\" content=\"utf-8, encodings\"></head><body><p>caf\xE9 \xAE \x96 "
+     "na\xEFve</p></body></html>\n"},
+};
+
+// Each document's text, as the field takes it from its htmlText, has every word the judge reads,
+// in its order.
+TEST_F(StyledDocumentsTest, HTMLCharsetsAreTheOnesTheDocumentsName)
+{
+    std::string body;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(kCharsetCases); i++)
+    {
+        std::string file = folder_ + "/doc" + std::to_string(i) + ".html";
+        ASSERT_TRUE(WriteFile(file, kCharsetCases[i].html));
+        files.push_back(file);
+        body += "  set the htmlText of fld \"f\" to URL (\"binfile:" + file + "\")\n"
+                "  put textEncode(the text of fld \"f\", \"UTF-8\") into URL (\"binfile:" + file + ".out\")\n";
+    }
+    Outcome outcome = RunBody(body);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::vector<std::string> words = RunPython(kWords, files);
+    ASSERT_EQ(words.size(), 2 * files.size());
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        EXPECT_FALSE(words[2 * i].empty());
+        EXPECT_EQ(words[2 * i + 1], words[2 * i]) << kCharsetCases[i].name;
+    }
 }
 
 } // namespace

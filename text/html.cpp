@@ -682,10 +682,12 @@ void HTMLReader::StartParagraph(ZVParagraphStyle *from)
     bool any = from != nullptr;
     if (list_count > 0)
     {
+        // Text of the list outside any item stands at the list's indent without a marker and
+        // leaves the numbering to the items.
         ListLevel &inner = lists[list_count - 1];
-        uint32_t list_style = item_paragraphs > 0 ? uint32_t(kZVListStyleSkip) : inner.style;
-        uint32_t index = item_value != 0 ? item_value : inner.start;
-        if (item_value == 0)
+        uint32_t list_style = item_paragraphs > 0 || !in_item ? uint32_t(kZVListStyleSkip) : inner.style;
+        uint32_t index = !in_item ? 0 : item_value != 0 ? item_value : inner.start;
+        if (in_item && item_value == 0)
             inner.start = 0;
         style.has_1 |= 0x2;
         style.packed = (style.packed & 3) | ((list_style & 0xF) << 2) | (((list_count - 1) & 0xF) << 6);
@@ -732,8 +734,6 @@ void HTMLReader::PopDownTo(uint32_t tag, bool character_level)
 
 void HTMLReader::AppendNative(char_t c)
 {
-    if (list_count > 0 && !in_item)
-        return;
     if ((unicode && !units.empty()) || !SameAsTop())
         Flush();
     unicode = false;
@@ -742,8 +742,6 @@ void HTMLReader::AppendNative(char_t c)
 
 void HTMLReader::AppendCodepoint(codepoint_t c)
 {
-    if (list_count > 0 && !in_item)
-        return;
     char_t native_char;
     if (c < 128 || (c >= 160 && c <= 255))
         return AppendNative(char_t(c));
@@ -832,7 +830,10 @@ void HTMLReader::Text(size_t end)
     while (pos < end)
     {
         uint8_t b = bytes[pos];
-        if (b < 0x80 || !utf8)
+        // Between the items of a list the spaces that lay out the source are dropped.
+        if (IsSpace(b) && list_count > 0 && !in_item && pending && !HasText())
+            pos++;
+        else if (b < 0x80 || !utf8)
         {
             AppendNative(b);
             pos++;
@@ -1061,8 +1062,6 @@ void HTMLReader::OpenTag(uint32_t tag)
         Break();
         if (tag == kTagP)
         {
-            if (list_count > 0 && !in_item)
-                return;
             ZVParagraphStyle s;
             static const char *const kAligns[] = {"left", "center", "right", "justify"};
             for (uint32_t i = 0; i < 4 && attrs[kAttrAlign].present; i++)
@@ -1314,6 +1313,9 @@ void HTMLReader::CloseTag(uint32_t tag)
         return;
     case kTagOl:
     case kTagUl:
+        // The list's last paragraph ends with it, so that it keeps the list's indent and the
+        // text after the list starts a paragraph of its own.
+        Break();
         while (list_count > 0)
             if (lists[--list_count].tag == tag)
                 break;

@@ -191,4 +191,64 @@ TEST_F(StyledDocumentsTest, HTMLCharsetsAreTheOnesTheDocumentsName)
     }
 }
 
+// Text that stands in a list outside any item (a table, a paragraph, a lead-in) keeps its words
+// as paragraphs of its own at the list's indent, with no marker and no number of its own; the
+// spaces that lay out the source between items make no paragraph.
+TEST_F(StyledDocumentsTest, HTMLListTextOutsideItemsIsKept)
+{
+    const char kDocument[] = "<html><head><meta charset=\"utf-8\"></head><body>\n"
+                             "<p>Before the list</p>\n"
+                             "<ul>\n"
+                             "  <li>first item</li>\n"
+                             "  <table>\n"
+                             "    <tr>\n"
+                             "      <td>Option</td>\n"
+                             "      <td>Meaning</td>\n"
+                             "    </tr>\n"
+                             "  </table>\n"
+                             "  <p>A paragraph of the list</p>\n"
+                             "  <li>second item</li>\n"
+                             "  <ol start=\"3\">Counted from three:\n"
+                             "    <li>third</li>\n"
+                             "    <li>fourth</li>\n"
+                             "  </ol>\n"
+                             "  Closing words\n"
+                             "</ul>\n"
+                             "<p>After the list</p>\n"
+                             "</body></html>\n";
+    std::string file = folder_ + "/list.html";
+    ASSERT_TRUE(WriteFile(file, kDocument));
+    Outcome outcome = RunBody(
+        "  set the htmlText of fld \"f\" to URL (\"binfile:" + file + "\")\n"
+        "  put textEncode(the text of fld \"f\", \"UTF-8\") into URL (\"binfile:" + file + ".out\")\n"
+        "  repeat with i = 1 to the number of lines of fld \"f\"\n"
+        "    put the listStyle of line i of fld \"f\" & \"/\" & the listDepth of line i of fld \"f\" & \"/\" & "
+        "the listIndex of line i of fld \"f\" & \":\" & line i of fld \"f\" & return\n"
+        "  end repeat\n");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::vector<std::string> words = RunPython(kWords, {file});
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[1], words[0]);
+
+    // Each line's attributes and its text with its runs of spaces made one.
+    std::vector<std::string> lines;
+    std::istringstream out(outcome.out);
+    std::string line;
+    while (std::getline(out, line))
+    {
+        std::string collapsed;
+        for (char c : line)
+            if (c != ' ' || (!collapsed.empty() && collapsed.back() != ' ' && collapsed.back() != ':'))
+                collapsed += c;
+        while (!collapsed.empty() && collapsed.back() == ' ')
+            collapsed.pop_back();
+        lines.push_back(collapsed);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "//:Before the list", "disc/1/:first item", "skip/1/:Option Meaning",
+                         "skip/1/:A paragraph of the list", "disc/1/:second item", "skip/2/:Counted from three:",
+                         "decimal/2/3:third", "decimal/2/:fourth", "skip/1/:Closing words", "//:After the list"}))
+        << outcome.out;
+}
+
 } // namespace

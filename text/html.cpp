@@ -451,8 +451,9 @@ bool EqualCaseless(const uint8_t *a, size_t count, const char *b)
 {
     if (strlen(b) != count)
         return false;
+    // Only letters fold: "|0x20" alone would take a control character for a digit or "-".
     for (size_t i = 0; i < count; i++)
-        if ((a[i] | 0x20) != uint8_t(b[i]) && !(a[i] == uint8_t(b[i])))
+        if ((a[i] >= 'A' && a[i] <= 'Z' ? a[i] | 0x20 : a[i]) != uint8_t(b[i]))
             return false;
     return true;
 }
@@ -460,6 +461,62 @@ bool EqualCaseless(const uint8_t *a, size_t count, const char *b)
 bool IsSpace(uint8_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// The names a document may give UTF-8, matched without case as browsers match them.
+const char *const kUTF8Names[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
+                                  "x-unicode20utf8"};
+
+std::string Trimmed(const std::string &text)
+{
+    size_t from = 0, to = text.size();
+    while (from < to && IsSpace(uint8_t(text[from])))
+        from++;
+    while (to > from && IsSpace(uint8_t(text[to - 1])))
+        to--;
+    return text.substr(from, to - from);
+}
+
+bool IsUTF8Name(const std::string &name)
+{
+    for (const char *known : kUTF8Names)
+        if (EqualCaseless(reinterpret_cast<const uint8_t *>(name.data()), name.size(), known))
+            return true;
+    return false;
+}
+
+// The charset a content attribute names ("text/html; charset=utf-8"): false when it names none.
+bool ContentCharset(const std::string &content, std::string &r_name)
+{
+    static const char kKey[] = "charset";
+    const size_t key = sizeof(kKey) - 1;
+    for (size_t at = 0; at + key <= content.size(); at++)
+    {
+        if (!EqualCaseless(reinterpret_cast<const uint8_t *>(content.data()) + at, key, kKey))
+            continue;
+        size_t i = at + key;
+        while (i < content.size() && IsSpace(uint8_t(content[i])))
+            i++;
+        if (i >= content.size() || content[i] != '=')
+            continue;
+        i++;
+        while (i < content.size() && IsSpace(uint8_t(content[i])))
+            i++;
+        size_t end = i;
+        if (i < content.size() && (content[i] == '"' || content[i] == '\''))
+        {
+            char quote = content[i++];
+            end = content.find(quote, i);
+            if (end == std::string::npos)
+                return false;
+        }
+        else
+            while (end < content.size() && !IsSpace(uint8_t(content[end])) && content[end] != ';')
+                end++;
+        r_name = content.substr(i, end - i);
+        return true;
+    }
+    return false;
 }
 
 // Decodes one UTF-8 sequence at bytes[i]; a malformed one gives U+FFFD for its first byte.
@@ -625,10 +682,12 @@ void HTMLReader::StartParagraph(ZVParagraphStyle *from)
     bool any = from != nullptr;
     if (list_count > 0)
     {
+        // Text of the list outside any item stands at the list's indent without a marker and
+        // leaves the numbering to the items.
         ListLevel &inner = lists[list_count - 1];
-        uint32_t list_style = item_paragraphs > 0 ? uint32_t(kZVListStyleSkip) : inner.style;
-        uint32_t index = item_value != 0 ? item_value : inner.start;
-        if (item_value == 0)
+        uint32_t list_style = item_paragraphs > 0 || !in_item ? uint32_t(kZVListStyleSkip) : inner.style;
+        uint32_t index = !in_item ? 0 : item_value != 0 ? item_value : inner.start;
+        if (in_item && item_value == 0)
             inner.start = 0;
         style.has_1 |= 0x2;
         style.packed = (style.packed & 3) | ((list_style & 0xF) << 2) | (((list_count - 1) & 0xF) << 6);
@@ -675,8 +734,6 @@ void HTMLReader::PopDownTo(uint32_t tag, bool character_level)
 
 void HTMLReader::AppendNative(char_t c)
 {
-    if (list_count > 0 && !in_item)
-        return;
     if ((unicode && !units.empty()) || !SameAsTop())
         Flush();
     unicode = false;
@@ -685,8 +742,6 @@ void HTMLReader::AppendNative(char_t c)
 
 void HTMLReader::AppendCodepoint(codepoint_t c)
 {
-    if (list_count > 0 && !in_item)
-        return;
     char_t native_char;
     if (c < 128 || (c >= 160 && c <= 255))
         return AppendNative(char_t(c));
@@ -775,7 +830,10 @@ void HTMLReader::Text(size_t end)
     while (pos < end)
     {
         uint8_t b = bytes[pos];
-        if (b < 0x80 || !utf8)
+        // Between the items of a list the spaces that lay out the source are dropped.
+        if (IsSpace(b) && list_count > 0 && !in_item && pending && !HasText())
+            pos++;
+        else if (b < 0x80 || !utf8)
         {
             AppendNative(b);
             pos++;
@@ -1004,8 +1062,6 @@ void HTMLReader::OpenTag(uint32_t tag)
         Break();
         if (tag == kTagP)
         {
-            if (list_count > 0 && !in_item)
-                return;
             ZVParagraphStyle s;
             static const char *const kAligns[] = {"left", "center", "right", "justify"};
             for (uint32_t i = 0; i < 4 && attrs[kAttrAlign].present; i++)
@@ -1115,9 +1171,17 @@ void HTMLReader::OpenTag(uint32_t tag)
     }
     if (tag == kTagMeta)
     {
+        // Only a meta that names a charset changes it: a later one that names none (a generator,
+        // a description) leaves the text as it was.
+        std::string name;
+        if (attrs[kAttrCharset].present)
+            name = Trimmed(attrs[kAttrCharset].value);
+        else if (attrs[kAttrContent].present && ContentCharset(attrs[kAttrContent].value, name))
+            name = Trimmed(name);
+        if (name.empty())
+            return;
         if (!converted)
-            utf8 = (attrs[kAttrContent].present && attrs[kAttrContent].value.find("utf-8") != std::string::npos) ||
-                   (attrs[kAttrCharset].present && attrs[kAttrCharset].value.find("utf-8") != std::string::npos);
+            utf8 = IsUTF8Name(name);
         return;
     }
     if (tag > kTagSpan && tag != kTagEm && tag != kTagStrong)
@@ -1249,6 +1313,9 @@ void HTMLReader::CloseTag(uint32_t tag)
         return;
     case kTagOl:
     case kTagUl:
+        // The list's last paragraph ends with it, so that it keeps the list's indent and the
+        // text after the list starts a paragraph of its own.
+        Break();
         while (list_count > 0)
             if (lists[--list_count].tag == tag)
                 break;

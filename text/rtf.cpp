@@ -13,25 +13,55 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
+namespace
+{
+
+// The characters RTF writes as control symbols of their own: readers that know no other form
+// of them keep them, and one that drops the symbol glues the words on either side.
+const struct
+{
+    char symbol;
+    unichar_t character;
+} kSymbols[] = {{'~', 0x00A0}, {'-', 0x00AD}, {'_', 0x2011}};
+
+const char *SymbolOf(unichar_t character)
+{
+    static const char *const kWritten[] = {"\\~", "\\-", "\\_"};
+    for (size_t i = 0; i < std::size(kSymbols); i++)
+        if (kSymbols[i].character == character)
+            return kWritten[i];
+    return nullptr;
+}
+
+// One native character; symbols only in the document's text, since names and field arguments
+// are read back byte by byte.
+void WriteNativeChar(char_t c, bool symbols, std::string &x_output)
+{
+    const char *symbol = symbols && c >= 0x80 ? SymbolOf(ZVNativeCharToUnicode(c)) : nullptr;
+    if (c >= 32 && c <= 127 && c != '\\' && c != '{' && c != '}')
+        x_output += char(c);
+    else if (c == 11)
+        x_output += "\\line ";
+    else if (symbol != nullptr)
+        x_output += symbol;
+    else
+    {
+        char hex[8];
+        snprintf(hex, sizeof(hex), "\\'%02X", c);
+        x_output += hex;
+    }
+}
+
+} // namespace
+
 void ZVRTFWriteText(const char_t *text, uint32_t count, std::string &x_output)
 {
-    char hex[8];
     for (uint32_t i = 0; i < count; i++)
-    {
-        char_t c = text[i];
-        if (c >= 32 && c <= 127 && c != '\\' && c != '{' && c != '}')
-            x_output += char(c);
-        else if (c == 11)
-            x_output += "\\line ";
-        else
-        {
-            snprintf(hex, sizeof(hex), "\\'%02X", c);
-            x_output += hex;
-        }
-    }
+        WriteNativeChar(text[i], true, x_output);
 }
 
 namespace
@@ -69,6 +99,8 @@ struct RTFWriter
 {
     ZVFieldText *field = nullptr;
     std::string out;
+    // Held: a name the first walk met may be the field's default font, which the field gives
+    // back when the second walk asks for its default again.
     std::vector<ZVNameRef> fonts;
     std::vector<uint32_t> colors;
     // Each run of list paragraphs has a signature; the table holds each signature once.
@@ -79,6 +111,11 @@ struct RTFWriter
     uint32_t paragraph_index = 0;
     RunState list_default;
 
+    ~RTFWriter()
+    {
+        for (ZVNameRef f : fonts)
+            ZVValueRelease(f);
+    }
     void Format(const char *format, ...) __attribute__((format(printf, 2, 3)));
     int32_t FontIndex(ZVNameRef name)
     {
@@ -101,7 +138,7 @@ struct RTFWriter
         for (ZVNameRef f : fonts)
             if (f == name)
                 return;
-        fonts.push_back(name);
+        fonts.push_back(ZVValueRetain(name));
     }
     void AddColor(uint32_t color)
     {
@@ -184,7 +221,7 @@ void RTFWriter::Escaped(ZVStringRef text, bool argument)
         if (argument && (u == '"' || u == '\\'))
             out += "\\'5C";
         if (ZVUnicodeCharToNative(u, c))
-            ZVRTFWriteText(&c, 1, out);
+            WriteNativeChar(c, false, out);
         else
             Format("\\u%u?", u);
     }
@@ -217,7 +254,7 @@ void RTFWriter::Header(ZVFieldExportData &data)
                 if (c == ';')
                     out += "\\'3B";
                 else
-                    ZVRTFWriteText(&c, 1, out);
+                    WriteNativeChar(c, false, out);
             }
             out += ";}";
         }
@@ -423,7 +460,10 @@ void RTFWriter::Run(ZVFieldExportData &data, bool unicode)
         bool converts = (marks == 0 && c <= 0xFFFF && ZVUnicodeCharToNative(unichar_t(c), native)) ||
                         (marks == 1 && c >= 'A' && c <= 'z' && mark >= 0x300 && mark <= 0x327 &&
                          ZVNativeCompose(c, mark, native));
-        if (converts)
+        const char *symbol = marks == 0 && c <= 0xFFFF ? SymbolOf(unichar_t(c)) : nullptr;
+        if (symbol != nullptr)
+            out += symbol;
+        else if (converts)
             ZVRTFWriteText(&native, 1, out);
         else
             for (uint32_t k = i; k < cluster_end; k++)
@@ -555,6 +595,7 @@ enum Token : uint32_t
     kTokenListOverrideTable = 67, kTokenListOverride, kTokenLs, kTokenIlvl, kTokenCbpat = 71, kTokenBrdrw,
     kTokenBrdrcf, kTokenBrdsp, kTokenFi = 75, kTokenLi, kTokenRi, kTokenSb, kTokenSa, kTokenQl = 80, kTokenQc,
     kTokenQr, kTokenTx = 83, kTokenField = 84, kTokenFldinst = 85,
+    kTokenSymbol = 86, // a control symbol for a character: the character is the parameter
     kTokenWord = 0x1000, // a control word not in the table
 };
 
@@ -773,6 +814,14 @@ bool RTFReader::NextToken(uint32_t &r_token, int32_t &r_parameter, bool &r_has_p
         r_escaped = true;
         return true;
     }
+    for (const auto &symbol : kSymbols)
+        if (b == uint8_t(symbol.symbol))
+        {
+            pos++;
+            r_token = kTokenSymbol;
+            r_parameter = int32_t(symbol.character);
+            return true;
+        }
     char word[32];
     size_t length = 0;
     bool letters = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
@@ -1317,6 +1366,8 @@ bool RTFReader::Handle(uint32_t token, int32_t n, bool has_n, uint8_t c, bool es
         {
         case kTokenChar:
             return AddByte(c);
+        case kTokenSymbol:
+            return AddUnit(unichar_t(n));
         case kTokenUnicode:
         {
             unichar_t u = unichar_t(int16_t(n));
@@ -1513,13 +1564,13 @@ bool RTFReader::Handle(uint32_t token, int32_t n, bool has_n, uint8_t c, bool es
             overrides.back().first = n;
         return true;
     case kDestListText:
-        if ((token == kTokenChar && c != ' ') || (token == kTokenUnicode && n != ' '))
+        if ((token == kTokenChar && c != ' ') || (token == kTokenUnicode && n != ' ') || token == kTokenSymbol)
             list_text_empty = false;
         return true;
     case kDestFieldInstruction:
         if (token == kTokenChar && instruction.size() < 0x10000)
             instruction += char16_t(ZVNativeCharToUnicode(c));
-        else if (token == kTokenUnicode && instruction.size() < 0x10000)
+        else if ((token == kTokenUnicode || token == kTokenSymbol) && instruction.size() < 0x10000)
             instruction += char16_t(uint16_t(int16_t(n)));
         return true;
     default:

@@ -15,8 +15,8 @@ class ZVFieldText;
 
 bool ZVFieldExportRTF(ZVFieldText *field, ZVParagraph *paragraphs, int32_t start, int32_t end, ZVStringRef &r_text);
 bool ZVFieldExportRTFOfCard(ZVFieldText *field, uint32_t card_id, int32_t start, int32_t end, ZVStringRef &r_text);
-// Bytes 32-127 other than "\", "{" and "}" as they are, the vertical tab as "\line ", every
-// other byte as "\'XX".
+// Bytes 32-127 other than "\", "{" and "}" as they are, the vertical tab as "\line ", the
+// non-breaking space and the optional hyphen as "\~" and "\-", every other byte as "\'XX".
 void ZVRTFWriteText(const char_t *text, uint32_t count, std::string &x_output);
 
 // A run and a paragraph start as the reader delivers them. Colours hold red in the low byte,

@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as a stack file (binary of any version, script-only text or neither),
 // from a stream that knows its length and from one that does not and cannot move back (as a
-// capsule section), with groups, clips, players, EPS objects, palettes and magnifiers among the
-// objects it can make; then as a card's record (the common object record, its fields and
-// property sets), and as a value tree. Whatever is read is saved again in every format.
+// capsule section), with fields, groups, clips, players, EPS objects, palettes and magnifiers
+// among the objects it can make; then as a card's record (the common object record, its fields and
+// property sets), and as a value tree. Whatever is read is saved again in every format, and
+// every field's text of every card it keeps is written as HTML, RTF and a styled array, so that
+// the writers meet what a damaged file leaves in the fields and their fonts.
 // Nothing may crash, hang, leak or take memory out of proportion to the input.
 
 #include "controls/controls_install.h"
@@ -10,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/wiring.h"
 #include "system/mode_hooks.h"
+#include "system/settings.h"
 #include "system/stream.h"
 #include "objects/object.h"
 #include "modules/global_properties.h"
@@ -23,6 +26,11 @@
 #include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/video_clip.h"
+#include "text/card_data.h"
+#include "text/field.h"
+#include "text/html.h"
+#include "text/rtf.h"
+#include "text/styled_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +93,42 @@ void SaveInEveryFormat(ZVObject *object, bool whole_stack)
     ZVStackFileVersion = 7000;
 }
 
+// Each field's text of each card it holds text for, through every writer of styled text.
+class FieldTextWriters final : public ZVObjectVisitor
+{
+public:
+    bool OnField(ZVObject *object) override
+    {
+        ZVField *field = static_cast<ZVField *>(object);
+        ZVCardData *first = field->carddata, *data = first;
+        uint32_t count = 0;
+        do
+        {
+            Write(field, data != nullptr ? ZVCardDataGetId(data) & 0x7FFFFFFF : 0);
+            data = data != nullptr ? data->next_data() : nullptr;
+        } while (data != nullptr && data != first && ++count < 64);
+        return true;
+    }
+
+private:
+    static void Write(ZVField *field, uint32_t card_id)
+    {
+        const int32_t kAll = 0x7FFFFFFF;
+        for (bool effective : {false, true})
+        {
+            ZVDataRef html = nullptr;
+            if (ZVFieldExportHTMLOfCard(&field->access, card_id, 0, kAll, effective, html))
+                ZVValueRelease(html);
+            ZVArrayRef styled = nullptr;
+            if (ZVFieldExportStyledArrayOfCard(&field->access, card_id, 0, kAll, false, effective, styled))
+                ZVValueRelease(styled);
+        }
+        ZVStringRef rtf = nullptr;
+        if (ZVFieldExportRTFOfCard(&field->access, card_id, 0, kAll, rtf))
+            ZVValueRelease(rtf);
+    }
+};
+
 void ReadStackFile(ZVStreamHandle *stream)
 {
     if (stream == nullptr)
@@ -92,6 +136,8 @@ void ReadStackFile(ZVStreamHandle *stream)
     ZVStack *stack = nullptr;
     if (ZVStackFileRead(stream, nullptr, stack) == kZVIOStatusNormal && stack != nullptr)
     {
+        FieldTextWriters writers;
+        stack->visit(1, 0, &writers);
         SaveInEveryFormat(stack, true);
         ZVObjectDelete(stack);
     }
@@ -115,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVGroupsInitialize();
         ZVAudioClipsInitialize();
         ZVVideoClipsInitialize();
+        ZVFieldsInitialize();
+        // The engine's default font, which text without a font of its own inherits.
+        ZVEngineSettingReplaceText(ZVDispatchDefaultFont, ZVEngineSettingTextOf("Segoe UI"));
         ZVStackFileVersion = 7000;
         started = true;
     }

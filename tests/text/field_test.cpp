@@ -18,6 +18,9 @@
 #include "stacks/stack_services.h"
 #include "text/field.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace stacktest;
 
 namespace
@@ -206,6 +209,64 @@ TEST_F(FieldTest, RecordRoundTripsThroughTheStackFile)
     EXPECT_EQ(Text(text), "gamma");
     ZVValueRelease(text);
     EXPECT_EQ(Write(loaded), bytes);
+}
+
+// A saved stack with one byte of its font table changed (kept in the fuzz corpus): the entry of
+// the first word's font lost its name, so that word takes the default font, which no object
+// holds. A script reads the field's text through every writer; the RTF's font table names the
+// default font and the other one, and no writer reads a name given back between its walks (the
+// sanitize build judges that).
+TEST_F(FieldTest, AFontEntryWithoutANameLeavesTheWritersSound)
+{
+    std::ifstream in(std::string(ZV_TEST_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_stack_file/font_entry_without_name",
+                     std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    // A default font no object holds, given back at the end.
+    struct DefaultFont
+    {
+        ZVStringRef saved = ZVDispatchDefaultFont;
+        DefaultFont() { ZVStringCreateWithCString("Default Face", ZVDispatchDefaultFont); }
+        ~DefaultFont()
+        {
+            ZVValueRelease(ZVDispatchDefaultFont);
+            ZVDispatchDefaultFont = saved;
+        }
+    } default_font;
+    uint32_t status = 0;
+    ZVStack *loaded = Read(bytes, status);
+    ASSERT_EQ(status, kZVIOStatusNormal);
+    loaded->owner = loaded; // as the fixture's own stacks, which no dispatcher holds
+    loaded->curcard = ZVStackGetCardByNumber(loaded, 1);
+    // Names given back first wait in the pool of names, so that a name the export gives back is
+    // not handed out again at once: the sanitize build then sees any read of it.
+    std::vector<ZVNameRef> passing(64);
+    for (size_t i = 0; i < passing.size(); i++)
+    {
+        std::string name = "Passing " + std::to_string(i);
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(name.data()), uint32_t(name.size()),
+                                                passing[i]));
+    }
+    for (ZVNameRef name : passing)
+        ZVValueRelease(name);
+    std::string out = RunStackTest(loaded, "on test\n"
+                                           "  try\n"
+                                           "    put the rtfText of field 1 & return into tOut\n"
+                                           "    put the htmlText of field 1 & return after tOut\n"
+                                           "    get the styledText of field 1\n"
+                                           "    put \"runs:\" & the number of elements of it[1][\"runs\"] after tOut\n"
+                                           "    put tOut\n"
+                                           "  catch e\n"
+                                           "    put \"error \" & e\n"
+                                           "  end try\n"
+                                           "end test\n");
+    EXPECT_NE(out.find("{\\fonttbl{\\f0\\fnil \\fcharset0 Default Face;}{\\f1\\fnil \\fcharset0 Beta;}}"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\\pard \\f0 \\fs"), std::string::npos) << out;
+    EXPECT_NE(out.find("one \\f1 \\fs30 two"), std::string::npos) << out;
+    EXPECT_NE(out.find("<font face=\"Beta\" size=\"20\">two</font>"), std::string::npos) << out;
+    EXPECT_NE(out.find("runs:3"), std::string::npos) << out;
 }
 
 // A tab-stop count larger than what the record holds fails the read instead of reading past it.

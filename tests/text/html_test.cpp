@@ -195,7 +195,7 @@ TEST_F(HTMLTest, ReadsText)
         {"<b>\nx</b>", {"x"}},
         {"a &amp; b &#150; &#x20AC; &euro &nbsp;&bogus; & x", {"a & b \u2013 \u20AC &euro \u00A0&bogus; & x"}},
         {"<p>one</p><p>two</p>", {"one", "two"}},
-        {"<ul>dropped<li>item</li></ul>after", {"item", "after"}},
+        {"<ul>kept<li>item</li></ul>after", {"kept", "item", "after"}},
         {"<pre>a\n\nb</pre>", {"a", "", "b"}},
         {"x<br>y<br/>", {"x", "y", ""}},
         {"<h1>Head</h1>body", {"Head", "body"}},

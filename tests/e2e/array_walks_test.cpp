@@ -54,6 +54,8 @@ simple = ('ab\u0416c\u00e9 ' * 40) + 'end'
 clusters = ['x', 'e\u0301', '\U0001F600', '\u0416', 'n\u0303', 'y']
 open(folder + '/simple.txt', 'w', encoding='utf-8').write(simple)
 open(folder + '/clustered.txt', 'w', encoding='utf-8').write(''.join(clusters * 30))
+print('simple same\t' + str(simple.count('\u0416')))
+print('clustered same\t' + str((clusters * 30).count('\u0416')))
 print('simple\t' + ''.join(c + '|' for c in simple).encode('utf-8').hex())
 print('clustered\t' + ''.join(c + '|' for c in clusters * 30).encode('utf-8').hex())
 )";
@@ -82,16 +84,18 @@ const char kScript[] = R"(
     put textDecode(url ("binfile:" & tFolder & "/" & tFile & ".txt"), "UTF-8") into t
     put empty into tKept
     put 0 into n
+    put 0 into tSame
     repeat for each char c in t
       add 1 to n
       put c into tKept[n]
+      if c is numToCodepoint(1046) or c is 1 then add 1 to tSame
     end repeat
     put empty into r
     repeat with i = 1 to n
       put tKept[i] & "|" after r
     end repeat
     put textEncode(r, "UTF-8") into url ("binfile:" & tFolder & "/" & tFile & ".out")
-    put tFile & tab & (c is the last char of t)
+    put tFile & tab & (c is the last char of t) & "," & tSame
   end repeat
   global gTable
   repeat with i = 1 to 50
@@ -129,7 +133,7 @@ TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
     ASSERT_NE(mkdtemp(name), nullptr);
     std::string folder = name;
     std::vector<std::string> judged = RunPython(kJudge, {folder});
-    ASSERT_EQ(judged.size(), 5u) << "python3 did not answer";
+    ASSERT_EQ(judged.size(), 7u) << "python3 did not answer";
     std::map<std::string, std::string> expected = Answers([&] {
         std::string all;
         for (const std::string &line : judged)
@@ -147,13 +151,14 @@ TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
     // A key whose evaluation empties the array is stored into what the variable holds then.
     EXPECT_EQ(answers["emptied"], "z1");
     // Each walk writes its characters, each followed by "|", and answers whether the variable
-    // holds the last character after the loop.
+    // holds the last character after the loop and how many characters are the one without a
+    // native form (each read as no number first).
     for (const char *walk : {"simple", "clustered"})
     {
         std::ifstream written(folder + "/" + walk + ".out", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
         EXPECT_EQ(Hex(bytes), expected[walk]) << walk;
-        EXPECT_EQ(answers[walk], "true") << walk;
+        EXPECT_EQ(answers[walk], "true," + expected[std::string(walk) + " same"]) << walk;
     }
     RemoveTree(folder);
 }

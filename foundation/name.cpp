@@ -62,6 +62,9 @@ static void Double()
         return;
     for (uint32_t i = 0; i < old_capacity; i++)
     {
+        // The names of a large table lie apart: the heads of the buckets ahead are fetched early.
+        if (i + 16 < old_capacity && buckets[i + 16] != nullptr)
+            __builtin_prefetch(buckets[i + 16]);
         ZVNameRef *link = &buckets[i];
         while (*link != nullptr)
         {

@@ -16,6 +16,7 @@
 #include "foundation/name.h"
 #include "foundation/native_chars.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/value.h"
 
 // The key's hash is kept beside it, so that a probe passes other keys without reading them.
@@ -70,6 +71,20 @@ static inline ZVValueRef AsValue(ZVArrayRef array) { return reinterpret_cast<ZVV
 
 // ---- Lookup and resizing ----------------------------------------------------------------
 
+// The first slot of a hash is hash mod capacity: a multiplication by the capacity's reciprocal
+// gives it exactly, without a division on the way to every probe.
+static uint64_t s_reciprocals[kZVHashTableCapacityCount];
+
+static inline uint32_t HomeSlot(uint32_t hash, uint32_t index)
+{
+    uint64_t low = s_reciprocals[index] * hash;
+    return uint32_t((static_cast<unsigned __int128>(low) * ZVHashTableCapacities[index]) >> 64);
+}
+
+// Slots a walk over a table reads ahead, so that the records of the next slots are on their way
+// while the current one is handled.
+static const uint32_t kAhead = 16;
+
 // Finds the key of the hash that `same` accepts in a direct array. When absent, slot is the
 // empty slot that ended the probe, else the first removed slot passed, else -1.
 template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same same, int64_t &slot)
@@ -81,7 +96,7 @@ template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same
         return false;
     }
 
-    uint32_t i = hash % capacity;
+    uint32_t i = HomeSlot(hash, GetIndex(array));
     int64_t removed = -1;
     for (uint32_t visited = 0; visited < capacity; visited++)
     {
@@ -148,14 +163,19 @@ static bool Resize(ZVArrayRef array, uint32_t target)
     uint32_t old_capacity = GetCapacity(array);
     SetIndex(array, index);
     array->entries = entries;
+    uint32_t capacity = ZVHashTableCapacities[index];
     for (uint32_t i = 0; old_entries != nullptr && i < old_capacity; i++)
     {
+        if (i + kAhead < old_capacity && IsLive(old_entries[i + kAhead]))
+            __builtin_prefetch(&entries[HomeSlot(old_entries[i + kAhead].hash, index)], 1);
         if (!IsLive(old_entries[i]))
             continue;
-        int64_t slot;
-        // The kept hash spares reading every key record again.
-        Lookup(array, true, old_entries[i].key, old_entries[i].hash, slot);
+        // The keys are distinct and the new table has no removed slot, so the first empty slot
+        // from the kept hash is the one an exact lookup finds, without reading a key record.
         // A table sized by the thresholds always has an empty slot for every live entry.
+        uint32_t slot = HomeSlot(old_entries[i].hash, index);
+        while (entries[slot].value != nullptr)
+            slot = slot + 1 == capacity ? 0 : slot + 1;
         entries[slot] = old_entries[i];
     }
     ZVMemoryDeleteArray(old_entries);
@@ -420,6 +440,8 @@ static bool CreateIndirectOver(ZVArrayRef target, ZVArrayRef &copy)
 
 bool ZVArrayInitialize()
 {
+    for (uint32_t i = 0; i < kZVHashTableCapacityCount; i++)
+        s_reciprocals[i] = ZVHashTableCapacities[i] == 0 ? 0 : UINT64_MAX / ZVHashTableCapacities[i] + 1;
     if (ZVEmptyArray != nullptr)
         return true;
     return ZVValueCreate(kZVValueTypeCodeArray, ZVEmptyArray);
@@ -447,14 +469,23 @@ void __ZVArrayDestroy(ZVArrayRef array)
         return;
     }
     uint32_t capacity = GetCapacity(array);
-    for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
+    ZVArrayEntry *entries = array->entries;
+    for (uint32_t i = 0; entries != nullptr && i < capacity; i++)
     {
-        if (!IsLive(array->entries[i]))
+        // The key and value records lie in the order they were made, not in slot order.
+        if (i + kAhead < capacity && IsLive(entries[i + kAhead]))
+        {
+            __builtin_prefetch(entries[i + kAhead].key, 1);
+            __builtin_prefetch(entries[i + kAhead].value, 1);
+        }
+        if (i + kAhead / 2 < capacity && IsLive(entries[i + kAhead / 2]))
+            __ZVNamePrefetch(entries[i + kAhead / 2].key);
+        if (!IsLive(entries[i]))
             continue;
-        ZVValueRelease(array->entries[i].key);
-        ZVValueRelease(array->entries[i].value);
+        ZVValueRelease(entries[i].key);
+        ZVValueRelease(entries[i].value);
     }
-    ZVMemoryDeleteArray(array->entries);
+    ZVMemoryDeleteArray(entries);
     array->entries = nullptr;
 }
 
@@ -508,6 +539,15 @@ bool ZVArrayFetchRun(ZVArrayRef array, const ZVValueRef *&values, uint32_t &coun
     values = direct->values;
     count = direct->count;
     return true;
+}
+
+bool ZVArrayCreateKeyName(ZVArrayRef array, ZVStringRef string, ZVNameRef &r_name)
+{
+    uint32_t hash = ZVStringHash(string, kZVStringOptionCompareFolded);
+    ZVArrayRef direct = Direct(array);
+    if (!IsDense(direct) && direct->entries != nullptr)
+        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    return __ZVNameCreateWithHash(string, hash, r_name);
 }
 
 bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value)

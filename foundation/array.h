@@ -28,6 +28,10 @@ uint32_t ZVArrayGetCount(ZVArrayRef array);
 bool ZVArrayIsEmpty(ZVArrayRef array);
 bool ZVArrayIsMutable(ZVArrayRef array);
 
+// The name of the string (as ZVNameCreate makes it) for a key of the array: the array's slot for
+// the text is fetched meanwhile, so that reading the array and the name table overlap.
+bool ZVArrayCreateKeyName(ZVArrayRef array, ZVStringRef string, ZVNameRef &r_name);
+
 // Fetched values are borrowed.
 bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value);
 bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value);

@@ -445,6 +445,18 @@ inline void Release(void *block)
         free(block);
 }
 
+// Large tables are probed at random: huge pages spare a page walk per probe.
+void AdviseHuge(void *block, size_t size)
+{
+    const size_t huge = size_t(2) << 20;
+    if (!ZV_SMALL_BLOCKS || size < 2 * huge)
+        return;
+    uintptr_t start = (uintptr_t(block) + huge - 1) & ~uintptr_t(huge - 1);
+    uintptr_t end = (uintptr_t(block) + size) & ~uintptr_t(huge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 bool ZVMemoryAllocate(size_t size, void *&block)
@@ -561,6 +573,7 @@ bool ZVMemoryNew(size_t size, void *&block)
     void *b = ShouldFail(size) ? nullptr : calloc(1, size);
     if (b == nullptr)
         return Failed();
+    AdviseHuge(b, size);
     block = b;
     return true;
 }
@@ -618,6 +631,7 @@ bool ZVMemoryResizeArray(uint32_t new_count, size_t element_size, void *&block, 
     {
         if (!ZVMemoryReallocate(block, size, b))
             return false;
+        AdviseHuge(b, size);
         if (new_count > count)
             memset(static_cast<char *>(b) + size_t(count) * element_size, 0, size_t(new_count - count) * element_size);
     }

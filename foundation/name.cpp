@@ -62,6 +62,9 @@ static void Double()
         return;
     for (uint32_t i = 0; i < old_capacity; i++)
     {
+        // The names of a large table lie apart: the heads of the buckets ahead are fetched early.
+        if (i + 16 < old_capacity && buckets[i + 16] != nullptr)
+            __builtin_prefetch(buckets[i + 16]);
         ZVNameRef *link = &buckets[i];
         while (*link != nullptr)
         {
@@ -166,9 +169,29 @@ bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name)
     return CreateWithHash(string, ZVStringHash(string, kZVStringOptionCompareFolded), r_name);
 }
 
+bool __ZVNameCreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
+{
+    if (ZVStringGetLength(string) == 0 || s_buckets == nullptr)
+        return ZVNameCreate(string, r_name);
+    return CreateWithHash(string, hash, r_name);
+}
+
+static ZVNameRef FindNative(const char_t *chars, uint32_t count, uint32_t hash);
+
 // The name of the text whose caseless hash is known.
 static bool CreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
 {
+    // Native text finds its own name by one exact comparison, without the caseless one that
+    // finds the group first.
+    if (ZVStringIsNative(string))
+    {
+        ZVNameRef found = FindNative(ZVStringGetNativeCharPointer(string), ZVStringGetLength(string), hash);
+        if (found != nullptr)
+        {
+            r_name = ZVValueRetain(found);
+            return true;
+        }
+    }
     ZVNameRef key = FindGroup(string, hash);
     if (key != nullptr)
     {
@@ -328,6 +351,13 @@ bool ZVNameIsEqualToCaseless(ZVNameRef a, ZVNameRef b) { return a == b || a->key
 uint32_t __ZVNameHash(ZVNameRef name) { return name->hash; }
 
 bool __ZVNameCopyDescription(ZVNameRef name, ZVStringRef &r_string) { return ZVStringCopy(name->string, r_string); }
+
+void __ZVNamePrefetch(ZVNameRef name)
+{
+    __builtin_prefetch(name->string);
+    if (s_buckets != nullptr)
+        __builtin_prefetch(&s_buckets[BucketOf(name->hash, s_capacity)]);
+}
 
 void __ZVNameDestroy(ZVNameRef name)
 {

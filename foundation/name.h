@@ -13,6 +13,8 @@ void ZVNameFinalize(void);
 
 bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name);
 bool ZVNameCreateAndRelease(ZVStringRef string, ZVNameRef &r_name);
+// ZVNameCreate for a caller that has the text's caseless hash (ZVStringHash, options 2) already.
+bool __ZVNameCreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name);
 bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name);
 bool ZVNameCreateWithChars(const unichar_t *chars, uint32_t count, ZVNameRef &r_name);
 // The name of a whole number's decimal text ("-" before a negative one).
@@ -34,6 +36,9 @@ bool ZVNameIsEqualToCaseless(ZVNameRef a, ZVNameRef b);
 // Value operations for the value core's dispatch.
 uint32_t __ZVNameHash(ZVNameRef name);
 bool __ZVNameCopyDescription(ZVNameRef name, ZVStringRef &r_string);
+// Starts fetching what the name's release reads (its text and its bucket), for a walk that
+// releases many names.
+void __ZVNamePrefetch(ZVNameRef name);
 // Teardown when the last reference goes: unlinks the name and releases its string and key.
 void __ZVNameDestroy(ZVNameRef name);
 

@@ -10,7 +10,7 @@
 #include "foundation/memory.h"
 
 // Bytes 0x80-0x9F; the rest of the bytes are their own code points.
-static const unichar_t kNativeHighToUnicode[32] = {
+static constexpr unichar_t kNativeHighToUnicode[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -335,21 +335,38 @@ bool ZVNativeFindCaseless(const char_t *text, uint32_t count, const char_t *patt
     return ZVNativeCaselessFinderFind(finder, text, count, pattern, from, offset);
 }
 
-unichar_t ZVNativeHashUnit(char_t c, bool caseless)
+// The unit each character hashes as, with and without regard to case (every name is hashed so).
+struct HashUnitTables
 {
-    if (!caseless)
-        return ZVNativeCharToUnicode(c);
-    unichar_t u = ZVNativeCharToUnicode(kCase.lower[c]);
-    return u == 0x00B5 ? 0x03BC : u;
+    unichar_t exact[256];
+    unichar_t caseless[256];
+};
+
+static constexpr HashUnitTables MakeHashUnitTables()
+{
+    HashUnitTables t{};
+    auto unicode = [](int c) { return c >= 0x80 && c < 0xA0 ? kNativeHighToUnicode[c - 0x80] : unichar_t(c); };
+    for (int c = 0; c < 256; c++)
+    {
+        t.exact[c] = unicode(c);
+        unichar_t u = unicode(kCase.lower[c]);
+        t.caseless[c] = u == 0x00B5 ? 0x03BC : u;
+    }
+    return t;
 }
+
+static constexpr HashUnitTables kHashUnits = MakeHashUnitTables();
+
+unichar_t ZVNativeHashUnit(char_t c, bool caseless) { return caseless ? kHashUnits.caseless[c] : kHashUnits.exact[c]; }
 
 uint32_t ZVNativeHash(const char_t *chars, uint32_t count, ZVStringCompareOptions options)
 {
     bool caseless = options == kZVStringOptionCompareFolded || options == kZVStringOptionCompareCaseless;
+    const unichar_t *units = caseless ? kHashUnits.caseless : kHashUnits.exact;
     uint32_t h = 0x811C9DC5u;
     for (uint32_t i = 0; i < count; i++)
     {
-        unichar_t c = ZVNativeHashUnit(chars[i], caseless);
+        unichar_t c = units[chars[i]];
         h = ((h ^ (c & 0xFFu)) * 16777619u ^ ((c >> 8) & 0xFFu)) * 16777619u;
     }
     return h;

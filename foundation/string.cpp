@@ -442,6 +442,50 @@ bool ZVStringReplaceSoleNativeText(ZVStringRef string, const char_t *chars, uint
     return true;
 }
 
+bool ZVStringReplaceSoleText(ZVStringRef string, const unichar_t *chars, uint32_t count)
+{
+    const ZVStringFlags kept = kZVStringFlagMutable | kZVStringFlagIndirect;
+    if (string->references != 1 || (string->flags & (kept | kZVValueFlagInterned)) != 0 || count == 0 ||
+        count > kMaximumLength || string == ZVEmptyString)
+        return false;
+    // Short text only (a character, a cluster): its native form is tried on the stack.
+    char_t native[16];
+    if (count > sizeof native)
+        return false;
+    bool is_native = true;
+    for (uint32_t i = 0; is_native && i < count; i++)
+        is_native = ZVUnicodeCharToNative(chars[i], native[i]);
+    if (is_native && ZVStringStorageIsNative(string))
+        return ZVStringReplaceSoleNativeText(string, native, count);
+    size_t size = is_native ? size_t(count) + 1 : (size_t(count) + 1) * sizeof(unichar_t);
+    void *buffer;
+    if (!ZVMemoryReallocate(string->buffer, size, buffer))
+        return false;
+    ZVStringForgetIfWatched(string);
+    // A UTF-16 text may have kept a native rendering of itself.
+    ZVMemoryDeallocate(string->rendering);
+    string->rendering = nullptr;
+    string->rendering_length = 0;
+    string->buffer = buffer;
+    string->length = count;
+    string->capacity = 0;
+    if (is_native)
+    {
+        memcpy(string->native, native, count);
+        string->native[count] = 0;
+        ZVStringClearFlags(string, kZVStringFlagUnicode);
+        ZVStringNoteNativeChange(string);
+    }
+    else
+    {
+        memcpy(string->chars, chars, size_t(count) * sizeof(unichar_t));
+        string->chars[count] = 0;
+        ZVStringSetFlags(string, kZVStringFlagUnicode);
+        ZVStringNoteUnicodeChange(string);
+    }
+    return true;
+}
+
 bool ZVStringCreateWithNativeCharsAndRelease(char_t *chars, uint32_t count, ZVStringRef &r_string)
 {
     if (count == 0)
@@ -1028,6 +1072,16 @@ bool ZVStringIsSimple(ZVStringRef string) { return (ZVStringResolve(string)->fla
 bool ZVStringIsUncombined(ZVStringRef string)
 {
     return (ZVStringResolve(string)->flags & kZVStringFlagUncombined) != 0;
+}
+
+bool ZVStringUnitsAreCharacters(ZVStringRef string)
+{
+    ZVStringRef text = ZVStringResolve(string);
+    if (ZVStringStorageIsNative(text))
+        return true;
+    ZVStringCheckFacts(text);
+    return (text->flags & (kZVStringFlagSimple | kZVStringFlagUncombined)) ==
+           (kZVStringFlagSimple | kZVStringFlagUncombined);
 }
 
 bool ZVStringCanBeNative(ZVStringRef string)

@@ -40,6 +40,10 @@ bool ZVStringCreateWithNativeChars(const char_t *chars, uint32_t count, ZVString
 // interned nor indirect) these native characters in place of its text, as if a new string had
 // replaced it; false, nothing changed, when it cannot (the holder then makes a new one).
 bool ZVStringReplaceSoleNativeText(ZVStringRef string, const char_t *chars, uint32_t count);
+// The same for a few UTF-16 units (at most 16), given to a sole immutable string of either
+// storage, which then holds them as ZVStringCreateWithChars would (natively when every unit has a
+// native form).
+bool ZVStringReplaceSoleText(ZVStringRef string, const unichar_t *chars, uint32_t count);
 // Adopts the caller's heap buffer (from the library's memory functions), resized to count + 1
 // bytes and terminated; a count of 0 frees it. On failure the buffer stays the caller's.
 bool ZVStringCreateWithNativeCharsAndRelease(char_t *chars, uint32_t count, ZVStringRef &string);
@@ -100,6 +104,9 @@ constexpr uint32_t kZVStringWatchLimit = 8;
 void ZVStringWatch(ZVStringRef string, void (*forget)(ZVStringRef));
 bool ZVStringIsSimple(ZVStringRef string);     // no surrogate pair (as far as known)
 bool ZVStringIsUncombined(ZVStringRef string); // no combining character (as far as known)
+// Whether each code unit is one character: native text, or UTF-16 text with no surrogate pair and
+// no unit that joins a cluster, which is walked once to know when it was not walked before.
+bool ZVStringUnitsAreCharacters(ZVStringRef string);
 bool ZVStringCanBeNative(ZVStringRef string);  // every character has a native form
 bool ZVStringIsEmpty(ZVStringRef string);      // true for no string as well
 

@@ -155,9 +155,19 @@ static bool TextToDouble(ZVExecContext &ctxt, ZVStringRef text, double &r_double
     if (chars != nullptr)
         return OneCharToDouble(chars[0], r_double);
     bool octal = ctxt.convert_octals == 1;
+    // A character without a native form, alone, is read through the normalised rendering of its
+    // text, which is costly to make; the units that read as no number are remembered.
+    static uint64_t s_no_number[65536 / 64];
+    int32_t unit = ZVStringGetLength(text) == 1 && !octal ? ZVStringGetCharAtIndex(text, 0) : -1;
+    if (unit >= 0 && (s_no_number[unit >> 6] & (uint64_t(1) << (unit & 63))) != 0)
+        return false;
     double x;
     if (!ShortDecimalOf(text, x) && !ZVStringToReal(text, x, octal))
+    {
+        if (unit >= 0)
+            s_no_number[unit >> 6] |= uint64_t(1) << (unit & 63);
         return false;
+    }
     // A mutable text cannot keep a number; that is no failure of the conversion.
     if (!octal)
         ZVStringSetCachedNumber(text, x);

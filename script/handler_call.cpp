@@ -633,23 +633,41 @@ static bool StoreValue(ZVExecContext &ctxt, ZVVariableReference *variable, ZVVal
     return false;
 }
 
-// Stores a piece of native text. A plain variable whose value is a string nobody else holds
-// takes the characters in place: the same value as a new string, without making one.
-static inline __attribute__((always_inline)) bool StoreNativePiece(ZVExecContext &ctxt, ZVVariableReference *variable,
-                                                                    const char_t *chars, uint32_t count)
+static inline bool ReplaceSoleText(ZVStringRef string, const char_t *chars, uint32_t count)
+{
+    return ZVStringReplaceSoleNativeText(string, chars, count);
+}
+static inline bool ReplaceSoleText(ZVStringRef string, const unichar_t *chars, uint32_t count)
+{
+    return ZVStringReplaceSoleText(string, chars, count);
+}
+static inline bool CreateText(const char_t *chars, uint32_t count, ZVStringRef &r_string)
+{
+    return ZVStringCreateWithNativeChars(chars, count, r_string);
+}
+static inline bool CreateText(const unichar_t *chars, uint32_t count, ZVStringRef &r_string)
+{
+    return ZVStringCreateWithChars(chars, count, r_string);
+}
+
+// Stores a piece of text, native or UTF-16. A plain variable whose value is a string nobody else
+// holds takes the characters in place: the same value as a new string, without making one.
+template <typename Unit>
+static inline __attribute__((always_inline)) bool StorePiece(ZVExecContext &ctxt, ZVVariableReference *variable,
+                                                              const Unit *chars, uint32_t count)
 {
     if (count != 0 && variable->key_count == 0 && (variable->flags & kZVVariableReferenceParameter) == 0)
     {
         ZVVariable *held = ZVVariableReferenceResolve(variable, ctxt);
         if (held != nullptr && !ZVVariableIsUnset(held) && held->value.type == kZVExecValueTagStringRef &&
-            ZVStringReplaceSoleNativeText(held->value.stringref_value, chars, count))
+            ReplaceSoleText(held->value.stringref_value, chars, count))
         {
             ZVVariableNotifyChanged(held, ctxt);
             return true;
         }
     }
     ZVStringRef piece;
-    if (!ZVStringCreateWithNativeChars(chars, count, piece))
+    if (!CreateText(chars, count, piece))
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
         return false;
@@ -706,12 +724,19 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
         return;
     }
 
-    // Native text (not tokens, whose offsets are the scanner's): each piece is taken from the
-    // text's own characters, and a variable still holding the piece before it alone is given
-    // the next one in place rather than a new string.
+    // Pieces of text (not tokens, whose offsets are the scanner's) are taken from the text's own
+    // characters, native or UTF-16, and a variable still holding the piece before it alone is
+    // given the next one in place rather than a new string.
     const char_t *native = nullptr;
+    const unichar_t *units = nullptr;
     if (iterator.chunk_type != kZVChunkTypeToken && ZVStringIsNative(iterator.text))
         native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(iterator.text));
+    else if (iterator.chunk_type != kZVChunkTypeToken)
+        units = ZVStringGetCharPointer(iterator.text);
+    auto store_in_place = [&](uint32_t start, uint32_t length) {
+        return native != nullptr ? StorePiece(ctxt, variable, native + start, length)
+                                 : StorePiece(ctxt, variable, units + start, length);
+    };
 
     ZVStringRef last = nullptr;
     uint32_t last_start = 0, last_length = 0;
@@ -722,13 +747,12 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
         if (!ZVTextChunkIteratorStep(iterator, ctxt))
             break;
         any = true;
-        if (native != nullptr)
+        if (native != nullptr || units != nullptr)
         {
             last_start = uint32_t(iterator.start);
             last_length = uint32_t(iterator.length);
             AtRepeat(ctxt, line, column);
-            if (!StoreNativePiece(ctxt, variable, native + last_start, last_length) ||
-                !RunBody(ctxt, body, line, column))
+            if (!store_in_place(last_start, last_length) || !RunBody(ctxt, body, line, column))
             {
                 completed = false;
                 break;
@@ -756,8 +780,8 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
     if (completed && any)
     {
         AtRepeat(ctxt, line, column);
-        if (native != nullptr)
-            StoreNativePiece(ctxt, variable, native + last_start, last_length);
+        if (native != nullptr || units != nullptr)
+            store_in_place(last_start, last_length);
         else
             StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(last));
     }

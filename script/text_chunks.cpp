@@ -232,8 +232,7 @@ bool ZVTextChunkIteratorConstructInRange(ZVTextChunkIterator &it, ZVChunkType ty
     if ((type == kZVChunkTypeWord || type == kZVChunkTypeLine || type == kZVChunkTypeItem) &&
         ZVStringIsNative(it.text))
         it.native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(it.text));
-    if (type == kZVChunkTypeChar && (ZVStringIsNative(it.text) ||
-                                     (ZVStringIsSimple(it.text) && ZVStringIsUncombined(it.text))))
+    if (type == kZVChunkTypeChar && ZVStringUnitsAreCharacters(it.text))
         it.chunk_type = kZVChunkTypeCodeunit; // every code unit is a character
     if (it.chunk_type == kZVChunkTypeSentence || it.chunk_type == kZVChunkTypeTrueWord ||
         it.chunk_type == kZVChunkTypeChar)

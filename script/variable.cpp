@@ -1253,9 +1253,21 @@ bool ArrayIsSequence(ZVArrayRef array)
     return true;
 }
 
+// The array a variable holds, or none.
+ZVArrayRef HeldArray(ZVVariable *variable)
+{
+    ZVExecValueTag held = variable->value.type;
+    if ((held != kZVExecValueTagArrayRef && held != kZVExecValueTagValueRef) ||
+        variable->value.valueref_value == nullptr ||
+        ZVValueGetTypeCode(variable->value.valueref_value) != kZVValueTypeCodeArray)
+        return nullptr;
+    return variable->value.arrayref_value;
+}
+
 // Adds the keys one key expression gives; false (with 620 raised) when it gives none. A lone
-// key may be kept as its index.
-bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, bool lone)
+// key may be kept as its index. The first key of text is named as a key of the array the
+// variable holds once it is evaluated (which may have changed the variable).
+bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, bool lone, ZVVariable *variable)
 {
     // A key is the same text wherever the element stands: a literal 1 inside a sum is not the
     // number 1 made text under the numberFormat.
@@ -1273,6 +1285,19 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, boo
             return true;
         ZVNameRef name;
         if (ZVExecContextConvertDoubleToName(ctxt, result.double_value, name))
+            return AppendKey(x_path, name);
+        ZVExecContextLegacyThrow(ctxt, 620);
+        if (!IsFailureStatus(ctxt))
+            ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVArrayRef target = result.type == kZVExecValueTagStringRef && variable != nullptr ? HeldArray(variable) : nullptr;
+    if (target != nullptr)
+    {
+        ZVNameRef name;
+        bool named = ZVArrayCreateKeyName(target, result.stringref_value, name);
+        ZVExecValueFree(result);
+        if (named)
             return AppendKey(x_path, name);
         ZVExecContextLegacyThrow(ctxt, 620);
         if (!IsFailureStatus(ctxt))
@@ -1362,7 +1387,8 @@ bool EvalPath(ZVVariableReference *reference, ZVExecContext &ctxt, ZVVariable *&
         }
     }
     for (uint32_t i = 0; i < reference->key_count && !IsFailureStatus(ctxt); ++i)
-        if (!EvalKey(ctxt, reference->keys[i], r_path, reference->key_count == 1 && r_path.count == 0))
+        if (!EvalKey(ctxt, reference->keys[i], r_path, reference->key_count == 1 && r_path.count == 0,
+                     r_path.count == 0 ? r_variable : nullptr))
             break;
     if (!IsFailureStatus(ctxt))
         return true;

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -37,11 +39,73 @@ int ApplicationFontCount(FcConfig *config)
     return set != nullptr ? set->nfont : 0;
 }
 
-// Pango's font map matches and sorts fonts in a thread of its own, and a sort that ends after
-// the map was told of a change drops its last reference there while the map clears its tables
-// (a crash in that thread). The thread takes its work in order: once a sort asked for here has
-// ended, every earlier one has. Its fontset is held until the next change, so that the end of
-// this sort never drops a last reference in that thread either.
+// The name of a thread of this process, "" when it is gone.
+std::string ThreadName(const char *task)
+{
+    char path[300], name[32] = {};
+    snprintf(path, sizeof path, "/proc/self/task/%s/comm", task);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    ssize_t got = read(fd, name, sizeof name - 1);
+    close(fd);
+    return std::string(name, got > 0 ? size_t(got) : 0);
+}
+
+// Whether the thread started less than a second ago.
+bool ThreadIsNew(const char *task)
+{
+    char path[300], stat[1024] = {};
+    snprintf(path, sizeof path, "/proc/self/task/%s/stat", task);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t got = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    // The start time, in clock ticks since boot, is the 20th field after the name's ")".
+    const char *field = got > 0 ? strrchr(stat, ')') : nullptr;
+    for (int k = 0; field != nullptr && k < 20; k++)
+        field = strchr(field + 1, ' ');
+    timespec now;
+    if (field == nullptr || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return false;
+    double started = strtod(field + 1, nullptr) / double(sysconf(_SC_CLK_TCK));
+    return now.tv_sec + now.tv_nsec / 1e9 - started < 1.0;
+}
+
+// Whether a thread of Pango's font matching is alive: Pango names each "[pango] ..." as it
+// starts; until then it bears its maker's name, so a new thread of this thread's name counts too.
+bool FontThreadsAlive()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return false;
+    char self[32];
+    snprintf(self, sizeof self, "%ld", long(gettid()));
+    std::string own = ThreadName(self);
+    bool alive = false;
+    while (dirent *task = readdir(tasks))
+    {
+        if (task->d_name[0] == '.' || strcmp(task->d_name, self) == 0)
+            continue;
+        std::string name = ThreadName(task->d_name);
+        if (name.compare(0, 7, "[pango]") == 0 || (!own.empty() && name == own && ThreadIsNew(task->d_name)))
+        {
+            alive = true;
+            break;
+        }
+    }
+    closedir(tasks);
+    return alive;
+}
+
+// Pango matches and sorts the fonts of each new pattern in two threads of its own, which end in
+// no set order. Each drops its reference to the pattern as it ends, and a drop that is the last
+// takes the pattern out of the map's tables, which a change of the configuration clears at the
+// same time (a crash in that thread). A sort asked for here and ended shows that the threads
+// made before it have had their time; then what is still alive is waited for (two seconds at
+// most: a thread that never ends must not hold the engine). The fontset asked for is held until
+// the next change, so that its own threads never drop a last reference.
 void WaitForFontMapThread(PangoFontMap *map)
 {
     static PangoFontset *s_waited = nullptr;
@@ -65,6 +129,9 @@ void WaitForFontMapThread(PangoFontMap *map)
     if (s_waited != nullptr)
         g_object_unref(s_waited);
     s_waited = fontset;
+    const timespec step = {0, 500 * 1000};
+    for (int i = 0; i < 4000 && FontThreadsAlive(); i++)
+        nanosleep(&step, nullptr);
 }
 
 // The font map's thread reads the configuration's font sets while it sorts, so it must have

@@ -441,6 +441,7 @@ bool s_sync_running = false, s_sync_busy = false, s_sync_failed = false;
 
 static void *SyncFoldersInTurn(void *)
 {
+    pthread_setname_np(pthread_self(), "zv-sync");
     pthread_mutex_lock(&s_sync_lock);
     for (;;)
     {

@@ -26,6 +26,8 @@ struct ZVPlatformThread
 static void *RunThread(void *record)
 {
     ZVPlatformThread *thread = static_cast<ZVPlatformThread *>(record);
+    // Named, so that a thread of the engine's is told from a library's new one that is not yet.
+    pthread_setname_np(pthread_self(), "zv-thread");
     thread->entry(thread->context);
     if (__atomic_sub_fetch(&thread->holds, 1, __ATOMIC_ACQ_REL) == 0)
         free(thread);

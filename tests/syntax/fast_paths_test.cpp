@@ -324,7 +324,7 @@ TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
 // Counters and sums read and store plain numbers in place; what they give, and the side effects
 // of the store, are those of the general path: a counter the body makes text, a counter or sum
 // that is a parameter (by value or by reference), a global, the message box, an unset local,
-// copies of the changed value.
+// copies of the changed value, whole numbers that functions leave.
 const Case kPlainNumberCases[] = {
     {"repeat with i = 1 to 9\nif i = 2 then put \"7\" into i\nput i & \",\" after r\nend repeat\nput r",
      "1,7,8,9,", kRuns, ""},
@@ -355,6 +355,11 @@ const Case kPlainNumberCases[] = {
     // A copy changed in place leaves the original as it was.
     {"put 1 into a[1]\nadd 2 to a[1]\nput a[1] into b\nadd 1 to b\nput b into c\nsubtract 5 from c\n"
      "put a[1] & b & c", "34-1", kRuns, ""},
+    // Whole numbers that offsets, counts and lengths leave compare and add as their text would.
+    {"put offset(\"c\", \"abc\") into o\nput the number of items of \"a,b\" into n\n"
+     "put (o is 3) & (o is not 3) & (n = 2.0) & (o is \"3.0\") & (o < n) & \",\" into r\nadd o to n\nadd n to o\n"
+     "put r & n & \",\" & o & \",\" & (the length of \"abcd\" is 4) & (o - n is 3)",
+     "truefalsetruetruefalse,5,8,truetrue", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)
@@ -872,7 +877,8 @@ TEST_F(FastPathsTest, DeletesFromSharedTextsLeaveTheOtherHoldersWhole)
 
 // Case-insensitive searches fold the pattern once: native letters beyond ASCII and their capitals,
 // the case option on, letters as delimiters (both cases of which cut), overlapping and repeated
-// text, a pattern longer than the folded form kept, a skip, and UTF-16 text.
+// text, a pattern longer than the folded form kept, a skip, UTF-16 text, and searches in turn for
+// patterns of one length.
 const Case kCaselessSearchCases[] = {
     {"put \"x\" & numToChar(201) & \"t\" & numToChar(233) & \"T\" into t\nreplace numToChar(233) & \"t\" with \"_\" in t\n"
      "put t",
@@ -904,6 +910,10 @@ const Case kCaselessSearchCases[] = {
      "replace \"ITEM\" with \"-\" in t\nput r & \",\" & the number of chars of t & \",\" & "
      "offset(numToCodepoint(963), numToCodepoint(931))",
      "8,2,6,1", kRuns, ""},
+    // Searches one after another for patterns of one length, folding alike or not.
+    {"put \"hay NEEDLE hay needlf x\" into t\nput offset(\"needle\", t) & \",\" & offset(\"needlf\", t) & \",\" & "
+     "offset(\"NEEDLE\", t, 5) & \",\" & offset(\"Needlf\", t) & \",\" & offset(\"NEEDLE\", t)",
+     "5,16,0,16,5", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, CaselessSearchesFoldAsTheComparisonDoes)

@@ -367,6 +367,26 @@ TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)
     ExpectScripts(kPlainNumberCases);
 }
 
+// The length of a chunk read as a number is measured without making the chunk's text; what it
+// gives is the general path's: lines from the end, items across lines, past the last line, words
+// of a line, chars, text that is not one unit a character, bytes, and the length function.
+const Case kChunkLengthCases[] = {
+    {"put \"ab,c\" & return & \"xyz\" & return & return & \"a b  c\" & numToChar(13) & numToChar(10) into t\n"
+     "put 0 into s\nadd the length of line 2 of t to s\nput s & \",\" into r\n"
+     "put r & (1 + the length of line -1 of t) & \",\" & (the length of item 2 of t + 0) & \",\" & "
+     "(0 + the length of line 9 of t) & \",\" into r\n"
+     "put r & (the length of word 2 to 3 of line 4 of t * 2) & \",\" & (1 + the length of char 2 to 4 of t) & \",\" into r\n"
+     "put \"a\" & numToCodepoint(769) & \"bc\" into u\n"
+     "put r & (0 + the length of char 1 to 2 of u) & \",\" & (0 + the length of line 1 of u) & \",\" into r\n"
+     "put r & (0 + the length of byte 1 to 2 of t) & \",\" & (0 + length(line 1 of t))",
+     "3,8,15,0,8,4,2,3,2,4", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, ChunkLengthsAreThoseOfTheChunksText)
+{
+    ExpectScripts(kChunkLengthCases);
+}
+
 // A "$" global mirrors every change of a counter into the engine's environment.
 TEST_F(FastPathsTest, CountersInEnvironmentGlobalsReachTheEnvironment)
 {

@@ -327,12 +327,28 @@ bool ZVNativeCaselessFinderFind(const ZVNativeCaselessFinder &finder, const char
     return false;
 }
 
+// Whether the finder was made from a pattern that folds as this one does: then it is the finder
+// this pattern makes.
+static bool FinderFits(const ZVNativeCaselessFinder &finder, const char_t *pattern, uint32_t count)
+{
+    if (finder.folded == nullptr || finder.count != count)
+        return false;
+    const char_t *lower = kCase.lower;
+    for (uint32_t i = 0; i < count; i++)
+        if (lower[pattern[i]] != finder.pattern[i])
+            return false;
+    return true;
+}
+
 bool ZVNativeFindCaseless(const char_t *text, uint32_t count, const char_t *pattern, uint32_t pattern_count,
                           uint32_t from, uint32_t &offset)
 {
-    ZVNativeCaselessFinder finder;
-    ZVNativeCaselessFinderInit(finder, pattern, pattern_count);
-    return ZVNativeCaselessFinderFind(finder, text, count, pattern, from, offset);
+    // The last pattern's finder serves again: a loop of searches for one pattern, each of which
+    // scans only a little way, would otherwise spend most of its time making skip tables.
+    static thread_local ZVNativeCaselessFinder t_finder = {};
+    if (!FinderFits(t_finder, pattern, pattern_count))
+        ZVNativeCaselessFinderInit(t_finder, pattern, pattern_count);
+    return ZVNativeCaselessFinderFind(t_finder, text, count, pattern, from, offset);
 }
 
 // The unit each character hashes as, with and without regard to case (every name is hashed so).

@@ -144,6 +144,8 @@ public:
     // A chunk of a plain variable's native text, its positions plain numbers: the number its
     // text reads as, without making the text.
     bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
+    // The same chunk's length, without making its text.
+    bool evalnativelength(ZVExecContext &ctxt, uint32_t &r_length) override;
     void compile(ZVSyntaxTrace &trace) override {}
     ZVVariableReference *getrootvariablereference() override;
 

@@ -834,28 +834,30 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     ZVMarkedTextDestroy(mark);
 }
 
-// Only where a number is wanted (under the numeric hint, as for a literal): elsewhere the chunk's
-// value is its text ("05" stays "05"). Reading the number has no effect a failure must undo: the
-// variable is read, the positions are plain numbers (no "any", which draws a random number), and
-// the text is native. The conversion is the general one of text to a number (empty text is 0).
-bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
+namespace
 {
-    if (ctxt.numeric_hint != 1)
-        return false;
+
+// Marks a chunk of a plain variable's native text whose positions are plain numbers, read once
+// (a plain node gives the same number each time it is asked), so that marking it has no effect a
+// failure must undo: the variable is read, the positions are no "any" (which draws a random
+// number), and the text is native. False, with nothing done, where it is not such a chunk; else
+// the marking's outcome, with the status before it in r_saved.
+inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, ZVExecContext &ctxt,
+                                                              ZVMarkedText &r_mark, ZVExecStatus &r_saved,
+                                                              bool &r_read)
+{
     // The text comes from a variable: the chunk's own, or an expression that is a variable.
-    ZVVariableReference *reference = PlainTextVariable(this);
+    ZVVariableReference *reference = PlainTextVariable(chunk);
     if (reference == nullptr)
         return false;
-    // Positions that are plain numbers, read once: as the marking would read them (a plain node
-    // gives the same number each time it is asked).
-    TextLevelSet set = TextLevelsOf(this);
+    TextLevelSet set = TextLevelsOf(chunk);
     if (set.levels == 0)
         return false;
     LevelPositions positions;
     for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
     {
         uint32_t k = uint32_t(__builtin_ctz(levels));
-        const ZVChunkPart *part = text[kTextLevels[k].slot];
+        const ZVChunkPart *part = chunk->text[kTextLevels[k].slot];
         double x;
         if (ZVChunkFormIsOrdinal(part->form))
         {
@@ -880,12 +882,28 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
     ZVStringRef whole;
     if (!ZVStringCopy(held->value.stringref_value, whole))
         return false;
+    ZVMarkedTextInit(r_mark, reinterpret_cast<ZVValueRef>(whole));
+    r_saved = ctxt.status;
+    r_read = MarkTextLevels(chunk, ctxt, set, false, false, &positions, r_mark) &&
+             ZVValueGetTypeCode(r_mark.value) == kZVValueTypeCodeString &&
+             ZVStringIsNative(reinterpret_cast<ZVStringRef>(r_mark.value));
+    return true;
+}
+
+} // namespace
+
+// Only where a number is wanted (under the numeric hint, as for a literal): elsewhere the chunk's
+// value is its text ("05" stays "05"). The conversion is the general one of text to a number
+// (empty text is 0).
+bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    if (ctxt.numeric_hint != 1)
+        return false;
     ZVMarkedText mark;
-    ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(whole));
-    ZVExecStatus saved_status = ctxt.status;
-    bool read = MarkTextLevels(this, ctxt, set, false, false, &positions, mark) &&
-                ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeString &&
-                ZVStringIsNative(reinterpret_cast<ZVStringRef>(mark.value));
+    ZVExecStatus saved_status;
+    bool read;
+    if (!MarkPlainNativeText(this, ctxt, mark, saved_status, read))
+        return false;
     double number = 0.0;
     uint32_t length = uint32_t(mark.finish - mark.start);
     if (read && length != 0)
@@ -915,6 +933,28 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
         return false;
     }
     r_number = number;
+    return true;
+}
+
+
+// The length of a chunk of a plain variable's native text (one unit a character) without making
+// its text, as the marking finds it; false, with nothing done, where the chunk is no such one or
+// the marking fails (the general evaluation then reports it).
+bool ZVChunk::evalnativelength(ZVExecContext &ctxt, uint32_t &r_length)
+{
+    ZVMarkedText mark;
+    ZVExecStatus saved_status;
+    bool read;
+    if (!MarkPlainNativeText(this, ctxt, mark, saved_status, read))
+        return false;
+    uint32_t length = uint32_t(mark.finish - mark.start);
+    ZVMarkedTextDestroy(mark);
+    if (!read)
+    {
+        ctxt.status = saved_status;
+        return false;
+    }
+    r_length = length;
     return true;
 }
 

@@ -517,6 +517,24 @@ bool ZVExecValueConvert(ZVExecContext &ctxt, ZVExecValueTag from_tag, void *from
         ZVExecValueMovePayload(r_to_payload, to_tag, from_payload);
         return true;
     }
+    // Text asked of a name (a literal's, as a rule) or of an immutable text held as a value (a
+    // chunk's, a function's): the name's own string, or the text itself, as the conversion gives.
+    if (to_tag == kZVExecValueTagStringRef && *static_cast<ZVValueRef *>(from_payload) != nullptr)
+    {
+        ZVValueRef held = *static_cast<ZVValueRef *>(from_payload);
+        if (from_tag == kZVExecValueTagNameRef)
+        {
+            *static_cast<ZVStringRef *>(r_to_payload) = ZVValueRetain(ZVNameGetString(reinterpret_cast<ZVNameRef>(held)));
+            ZVValueRelease(held);
+            return true;
+        }
+        if (from_tag == kZVExecValueTagValueRef && ZVValueGetTypeCode(held) == kZVValueTypeCodeString &&
+            !ZVStringIsMutable(reinterpret_cast<ZVStringRef>(held)))
+        {
+            *static_cast<ZVStringRef *>(r_to_payload) = reinterpret_cast<ZVStringRef>(held);
+            return true;
+        }
+    }
 
     if (ZVExecValueIsNumericTag(to_tag))
     {

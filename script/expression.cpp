@@ -98,6 +98,7 @@ ZVVariableReference *ZVExpression::getrootvariablereference() { return nullptr; 
 bool ZVExpression::evalnumber(ZVExecContext &, double &) { return false; }
 
 bool ZVExpression::evalcondition(ZVExecContext &, bool &) { return false; }
+bool ZVExpression::evalnativelength(ZVExecContext &, uint32_t &) { return false; }
 
 bool ZVExpressionFailTooDeep(ZVExecContext &ctxt)
 {

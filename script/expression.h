@@ -125,6 +125,9 @@ public:
     // The fast form of a condition: whether the node is true, where it can tell without making a
     // value (a comparison of plain numbers); false, with nothing done, sends the caller to eval.
     virtual bool evalcondition(ZVExecContext &ctxt, bool &r_true);
+    // The length in characters of the node's text, where it can tell without making the text (a
+    // chunk of a plain variable's native text); false, with nothing done, sends the caller to eval.
+    virtual bool evalnativelength(ZVExecContext &ctxt, uint32_t &r_length);
 
     // Records line and column from the script point's error position.
     void initpoint(const ZVScriptPoint &sp);

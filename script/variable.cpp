@@ -1517,6 +1517,25 @@ bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariabl
            (reference->flags & kZVVariableReferenceParameter) == (other->flags & kZVVariableReferenceParameter);
 }
 
+// A double, or a whole number as a count or offset leaves it (read as its text would be).
+static inline bool HeldPlainNumber(const ZVExecValue &held, double &r_number)
+{
+    switch (held.type)
+    {
+    case kZVExecValueTagDouble:
+        r_number = held.double_value;
+        return true;
+    case kZVExecValueTagUInt:
+        r_number = double(held.uint_value);
+        return true;
+    case kZVExecValueTagInt:
+        r_number = double(held.int_value);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
 {
     if (reference->key_count != 0)
@@ -1534,10 +1553,9 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
     }
     else if (!local)
         resolved = ZVVariableReferenceResolve(reference, ctxt);
-    if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(resolved))
+    if (resolved == nullptr || ZVVariableIsUnset(resolved))
         return false;
-    r_number = resolved->value.double_value;
-    return true;
+    return HeldPlainNumber(resolved->value, r_number);
 }
 
 bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
@@ -1553,11 +1571,8 @@ bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContex
     if (resolved == nullptr || ZVVariableIsUnset(resolved))
         return false;
     const ZVExecValue &held = resolved->value;
-    if (held.type == kZVExecValueTagDouble)
-    {
-        r_number = held.double_value;
+    if (HeldPlainNumber(held, r_number))
         return true;
-    }
     if ((held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) || held.valueref_value == nullptr ||
         ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
         return false;

@@ -424,6 +424,15 @@ void ZVOneParameterFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     r_value = result;
 }
 
+bool ZVOneParameterFunction::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    uint32_t length;
+    if (info->compute != Length || parameter == nullptr || !parameter->evalnativelength(ctxt, length))
+        return false;
+    r_number = double(length);
+    return true;
+}
+
 void ZVOneParameterFunction::compile(ZVSyntaxTrace &trace)
 {
     ZVExpressionCompileWithArgs(trace, *this, info->method, {parameter});

@@ -18,6 +18,8 @@ public:
     ~ZVOneParameterFunction() override;
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // The length of a text its parameter can measure without making it (a chunk's).
+    bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
     void compile(ZVSyntaxTrace &trace) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
     virtual ZVExpression *getparameter() { return parameter; }

@@ -384,10 +384,13 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 
 // ---- Binary operators of one operand kind --------------------------------------------------------------
 
-static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true);
+static bool SetUpPlainComparison(ZVPlainComparison &node, int32_t token, ZVExpression *left, ZVExpression *right,
+                                 ZVExecContext &ctxt, bool &r_true);
+
+ZVPlainComparison::ZVPlainComparison() : compare(SetUpPlainComparison) {}
 
 ZVBinaryOperator::ZVBinaryOperator(int32_t p_token, int32_t p_precedence)
-    : ZVExpression(p_precedence), token(p_token), compare(SetUpPlainComparison)
+    : ZVExpression(p_precedence), token(p_token)
 {
     if (token == kZVOperatorConcatSpace)
         text_join = 2;
@@ -492,8 +495,8 @@ static uint8_t NumberOperandKind(ZVExecContext &ctxt, ZVExpression *operand, dou
     return operand->number_only == 1 ? 3 : 0;
 }
 
-// A variable's number as the number fetch reads it: a set double, or (outside a parameter) a
-// number value.
+// A variable's number as the number fetch reads it: a set double or whole number, or (outside a
+// parameter) a number value.
 static inline __attribute__((always_inline)) bool HeldNumber(const ZVVariable *variable, bool number_values,
                                                            double &r_number)
 {
@@ -503,6 +506,12 @@ static inline __attribute__((always_inline)) bool HeldNumber(const ZVVariable *v
     if (held.type == kZVExecValueTagDouble)
     {
         r_number = held.double_value;
+        return true;
+    }
+    // A whole number as a count or offset leaves it, read as its text would be.
+    if (held.type == kZVExecValueTagUInt || held.type == kZVExecValueTagInt)
+    {
+        r_number = held.type == kZVExecValueTagUInt ? double(held.uint_value) : double(held.int_value);
         return true;
     }
     if (!number_values || (held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) ||
@@ -566,29 +575,33 @@ static inline __attribute__((always_inline)) int32_t OrderOf(double a, double b)
 // The comparison of two operands read as their kinds say; the kinds known when the code is made
 // are read by code of their own.
 template <uint8_t kLeft, uint8_t kRight>
-static bool CompareKinds(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true)
+static bool CompareKinds(ZVPlainComparison &node, int32_t, ZVExpression *left, ZVExpression *right,
+                         ZVExecContext &ctxt, bool &r_true)
 {
     double x, y;
-    if (!ReadPlainNumber(kLeft != 0 ? kLeft : node.left_number, node.left, node.left_constant, ctxt, x) ||
-        !ReadPlainNumber(kRight != 0 ? kRight : node.right_number, node.right, node.right_constant, ctxt, y))
+    if (!ReadPlainNumber(kLeft != 0 ? kLeft : node.left_number, left, node.left_constant, ctxt, x) ||
+        !ReadPlainNumber(kRight != 0 ? kRight : node.right_number, right, node.right_constant, ctxt, y))
         return false;
     r_true = ((node.true_orders >> (OrderOf(x, y) + 1)) & 1) != 0;
     return true;
 }
 
-static bool NotPlainComparison(ZVBinaryOperator &, ZVExecContext &, bool &) { return false; }
+static bool NotPlainComparison(ZVPlainComparison &, int32_t, ZVExpression *, ZVExpression *, ZVExecContext &, bool &)
+{
+    return false;
+}
 
 // The kinds of a comparison's operands, worked out on its first evaluation, and the code that
 // compares them: locals, literals, fixed variables and parameters each pair by code of its own,
 // the others by the kinds held in the node.
-static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true)
+static bool SetUpPlainComparison(ZVPlainComparison &node, int32_t token, ZVExpression *left, ZVExpression *right,
+                                 ZVExecContext &ctxt, bool &r_true)
 {
-    int32_t token = node.token;
     bool comparison = token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
                       token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan ||
                       token == kZVOperatorGreaterOrEqual;
-    node.left_number = comparison ? NumberOperandKind(ctxt, node.left, node.left_constant) : 0;
-    node.right_number = node.left_number != 0 ? NumberOperandKind(ctxt, node.right, node.right_constant) : 0;
+    node.left_number = comparison ? NumberOperandKind(ctxt, left, node.left_constant) : 0;
+    node.right_number = node.left_number != 0 ? NumberOperandKind(ctxt, right, node.right_constant) : 0;
     static const struct
     {
         int32_t token;
@@ -598,7 +611,7 @@ static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bo
     for (const auto &row : kOrders)
         if (row.token == token)
             node.true_orders = row.orders;
-    typedef bool (*Compare)(ZVBinaryOperator &, ZVExecContext &, bool &);
+    typedef bool (*Compare)(ZVPlainComparison &, int32_t, ZVExpression *, ZVExpression *, ZVExecContext &, bool &);
     static const struct
     {
         uint8_t left, right;
@@ -618,7 +631,7 @@ static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bo
             if (row.left == node.left_number && row.right == node.right_number)
                 node.compare = row.compare;
     }
-    return node.compare(node, ctxt, r_true);
+    return node.compare(node, token, left, right, ctxt, r_true);
 }
 
 // Two plain numbers (a variable holding one, a number literal, a literal text that is a number,
@@ -626,20 +639,24 @@ static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bo
 // operand read so is read again on the general path when the right one is not plain: reading it
 // changed nothing. Chunks stay on the general path, where an empty one is no number, and so does
 // everything when octals convert, which a literal's text would be read as.
-static inline __attribute__((always_inline)) bool ComparePlainNumbers(ZVBinaryOperator &node, ZVExecContext &ctxt,
-                                                                       bool &r_true)
+static inline __attribute__((always_inline)) bool ComparePlainNumbers(ZVPlainComparison &node, int32_t token,
+                                                                       ZVExpression *left, ZVExpression *right,
+                                                                       ZVExecContext &ctxt, bool &r_true)
 {
     if (ctxt.convert_octals == 1)
         return false;
-    return node.compare(node, ctxt, r_true);
+    return node.compare(node, token, left, right, ctxt, r_true);
 }
 
-bool ZVBinaryOperator::evalcondition(ZVExecContext &ctxt, bool &r_true) { return ComparePlainNumbers(*this, ctxt, r_true); }
+bool ZVBinaryOperator::evalcondition(ZVExecContext &ctxt, bool &r_true)
+{
+    return ComparePlainNumbers(plain, token, left, right, ctxt, r_true);
+}
 
 void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     bool compared;
-    if (ComparePlainNumbers(*this, ctxt, compared))
+    if (ComparePlainNumbers(plain, token, left, right, ctxt, compared))
     {
         SetBool(r_value, compared);
         return;
@@ -1315,6 +1332,14 @@ void ZVModuleIsOperator::compile(ZVSyntaxTrace &trace)
         ZVExpression::compile(trace);
 }
 
+bool ZVModuleIsOperator::evalcondition(ZVExecContext &ctxt, bool &r_true)
+{
+    if (type != kZVIsTypeNone || (form != kZVIsFormIs && form != kZVIsFormIsNot))
+        return false;
+    return ComparePlainNumbers(plain, form == kZVIsFormIs ? kZVOperatorEqual : kZVOperatorNotEqual, left, right, ctxt,
+                               r_true);
+}
+
 void ZVModuleIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     bool negated = form == kZVIsFormIsNot || form == kZVIsFormNotAmong;
@@ -1342,6 +1367,12 @@ void ZVModuleIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     if (form == kZVIsFormIs || form == kZVIsFormIsNot)
     {
         // The plain "is" and "is not" are "=" and "<>".
+        bool compared;
+        if (evalcondition(ctxt, compared))
+        {
+            SetBool(r_value, compared);
+            return;
+        }
         uint32_t index = FindBinary(form == kZVIsFormIs ? kZVOperatorEqual : kZVOperatorNotEqual);
         ZVValueRef a, b;
         if (!ZVExecContextEvalExprKind1(ctxt, left, 198, a))

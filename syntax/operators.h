@@ -25,24 +25,31 @@ public:
     virtual bool hasunaryform();
 };
 
-class ZVBinaryOperator : public ZVExpression
+// A comparison of two operands as plain numbers when both give them (false sends the node to the
+// general path): at first the code that works out how (the operands come after the node is
+// made), then the code for what it found.
+struct ZVPlainComparison
 {
-public:
-    int32_t token;
-
-    // Compares the operands as plain numbers when both give them (false sends the node to the
-    // general path): at first the code that works out how (the operands come after the node is
-    // made), then the code for what it found.
-    bool (*compare)(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true);
-    // How each side of such a comparison gives its number, set on the first comparison: 1 a
-    // local, 4 a fixed variable, 5 a parameter, 6 another variable, 2 a literal whose number is
-    // held below, 3 its own plain number; 0 none.
+    bool (*compare)(ZVPlainComparison &self, int32_t token, ZVExpression *left, ZVExpression *right,
+                    ZVExecContext &ctxt, bool &r_true);
+    // How each side gives its number, set on the first comparison: 1 a local, 4 a fixed variable,
+    // 5 a parameter, 6 another variable, 2 a literal whose number is held below, 3 its own plain
+    // number; 0 none.
     uint8_t left_number = 0;
     uint8_t right_number = 0;
     // The orders for which the comparison is true: 1 less, 2 equal, 4 greater.
     uint8_t true_orders = 0;
     double left_constant = 0;
     double right_constant = 0;
+
+    ZVPlainComparison();
+};
+
+class ZVBinaryOperator : public ZVExpression
+{
+public:
+    int32_t token;
+    ZVPlainComparison plain;
 
     ZVBinaryOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
@@ -103,6 +110,9 @@ public:
 class ZVModuleIsOperator : public ZVIsOperator
 {
 public:
+    ZVPlainComparison plain; // "is" and "is not" of two plain numbers, as "=" and "<>" compare them
+
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    bool evalcondition(ZVExecContext &ctxt, bool &r_true) override;
     void compile(ZVSyntaxTrace &trace) override;
 };

@@ -64,13 +64,9 @@ bool ZVWorkerInitialize()
         ZVWorkerFinalize();
         return false;
     }
+    // The thread starts with the first task: a run that posts none (most scripts) neither starts
+    // nor wakes and joins a thread at its exit.
     s_queue.running = true;
-    if (!ZVPlatformThreadCreate(WorkerLoop, nullptr, 0, s_queue.thread))
-    {
-        s_queue.thread = nullptr;
-        ZVWorkerFinalize();
-        return false;
-    }
     return true;
 }
 
@@ -107,6 +103,12 @@ bool ZVWorkerPostTask(ZVWorkerTaskFunction function, void *argument)
     ZVMutexLock(s_queue.lock);
     if (!s_queue.running)
     {
+        ZVMutexUnlock(s_queue.lock);
+        return false;
+    }
+    if (s_queue.thread == nullptr && !ZVPlatformThreadCreate(WorkerLoop, nullptr, 0, s_queue.thread))
+    {
+        s_queue.thread = nullptr;
         ZVMutexUnlock(s_queue.lock);
         return false;
     }

@@ -324,7 +324,7 @@ TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
 // Counters and sums read and store plain numbers in place; what they give, and the side effects
 // of the store, are those of the general path: a counter the body makes text, a counter or sum
 // that is a parameter (by value or by reference), a global, the message box, an unset local,
-// copies of the changed value.
+// copies of the changed value, whole numbers that functions leave.
 const Case kPlainNumberCases[] = {
     {"repeat with i = 1 to 9\nif i = 2 then put \"7\" into i\nput i & \",\" after r\nend repeat\nput r",
      "1,7,8,9,", kRuns, ""},
@@ -355,11 +355,36 @@ const Case kPlainNumberCases[] = {
     // A copy changed in place leaves the original as it was.
     {"put 1 into a[1]\nadd 2 to a[1]\nput a[1] into b\nadd 1 to b\nput b into c\nsubtract 5 from c\n"
      "put a[1] & b & c", "34-1", kRuns, ""},
+    // Whole numbers that offsets, counts and lengths leave compare and add as their text would.
+    {"put offset(\"c\", \"abc\") into o\nput the number of items of \"a,b\" into n\n"
+     "put (o is 3) & (o is not 3) & (n = 2.0) & (o is \"3.0\") & (o < n) & \",\" into r\nadd o to n\nadd n to o\n"
+     "put r & n & \",\" & o & \",\" & (the length of \"abcd\" is 4) & (o - n is 3)",
+     "truefalsetruetruefalse,5,8,truetrue", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)
 {
     ExpectScripts(kPlainNumberCases);
+}
+
+// The length of a chunk read as a number is measured without making the chunk's text; what it
+// gives is the general path's: lines from the end, items across lines, past the last line, words
+// of a line, chars, text that is not one unit a character, bytes, and the length function.
+const Case kChunkLengthCases[] = {
+    {"put \"ab,c\" & return & \"xyz\" & return & return & \"a b  c\" & numToChar(13) & numToChar(10) into t\n"
+     "put 0 into s\nadd the length of line 2 of t to s\nput s & \",\" into r\n"
+     "put r & (1 + the length of line -1 of t) & \",\" & (the length of item 2 of t + 0) & \",\" & "
+     "(0 + the length of line 9 of t) & \",\" into r\n"
+     "put r & (the length of word 2 to 3 of line 4 of t * 2) & \",\" & (1 + the length of char 2 to 4 of t) & \",\" into r\n"
+     "put \"a\" & numToCodepoint(769) & \"bc\" into u\n"
+     "put r & (0 + the length of char 1 to 2 of u) & \",\" & (0 + the length of line 1 of u) & \",\" into r\n"
+     "put r & (0 + the length of byte 1 to 2 of t) & \",\" & (0 + length(line 1 of t))",
+     "3,8,15,0,8,4,2,3,2,4", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, ChunkLengthsAreThoseOfTheChunksText)
+{
+    ExpectScripts(kChunkLengthCases);
 }
 
 // A "$" global mirrors every change of a counter into the engine's environment.
@@ -872,7 +897,8 @@ TEST_F(FastPathsTest, DeletesFromSharedTextsLeaveTheOtherHoldersWhole)
 
 // Case-insensitive searches fold the pattern once: native letters beyond ASCII and their capitals,
 // the case option on, letters as delimiters (both cases of which cut), overlapping and repeated
-// text, a pattern longer than the folded form kept, a skip, and UTF-16 text.
+// text, a pattern longer than the folded form kept, a skip, UTF-16 text, and searches in turn for
+// patterns of one length.
 const Case kCaselessSearchCases[] = {
     {"put \"x\" & numToChar(201) & \"t\" & numToChar(233) & \"T\" into t\nreplace numToChar(233) & \"t\" with \"_\" in t\n"
      "put t",
@@ -904,6 +930,10 @@ const Case kCaselessSearchCases[] = {
      "replace \"ITEM\" with \"-\" in t\nput r & \",\" & the number of chars of t & \",\" & "
      "offset(numToCodepoint(963), numToCodepoint(931))",
      "8,2,6,1", kRuns, ""},
+    // Searches one after another for patterns of one length, folding alike or not.
+    {"put \"hay NEEDLE hay needlf x\" into t\nput offset(\"needle\", t) & \",\" & offset(\"needlf\", t) & \",\" & "
+     "offset(\"NEEDLE\", t, 5) & \",\" & offset(\"Needlf\", t) & \",\" & offset(\"NEEDLE\", t)",
+     "5,16,0,16,5", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, CaselessSearchesFoldAsTheComparisonDoes)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,38 @@ TEST(Worker, RunsElevenTasksPostedAtOnceAndJoinsAtFinalise)
     for (int i = 0; i < 2000 && count.load() < 11; i++)
         ZVPlatformSleep(1);
     EXPECT_EQ(count.load(), 11);
+    ZVWorkerFinalize();
+    EXPECT_FALSE(ZVWorkerPostTask(Increment, &count));
+}
+
+static int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        count++;
+    return count;
+}
+
+// A run that posts no task has no thread to start, wake or join; the first task starts it.
+TEST(Worker, StartsItsThreadWithTheFirstTask)
+{
+    int threads = ThreadCount();
+    ASSERT_TRUE(ZVWorkerInitialize());
+    EXPECT_EQ(ThreadCount(), threads);
+    std::atomic<int> count{0};
+    ASSERT_TRUE(ZVWorkerPostTask(Increment, &count));
+    ASSERT_TRUE(ZVWorkerPostTask(Increment, &count));
+    for (int i = 0; i < 2000 && count.load() < 2; i++)
+        ZVPlatformSleep(1);
+    EXPECT_EQ(count.load(), 2);
+    EXPECT_EQ(ThreadCount(), threads + 1);
+    ZVWorkerFinalize();
+    // A joined thread may still be listed for a moment while the system lets it go.
+    for (int i = 0; i < 2000 && ThreadCount() != threads; i++)
+        ZVPlatformSleep(1);
+    EXPECT_EQ(ThreadCount(), threads);
+    // Stopped before any task, it has nothing to join.
+    ASSERT_TRUE(ZVWorkerInitialize());
     ZVWorkerFinalize();
     EXPECT_FALSE(ZVWorkerPostTask(Increment, &count));
 }

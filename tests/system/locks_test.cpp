@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,11 +47,18 @@ TEST(Worker, RunsElevenTasksPostedAtOnceAndJoinsAtFinalise)
     EXPECT_FALSE(ZVWorkerPostTask(Increment, &count));
 }
 
+// The engine's own threads, which name themselves: a sanitizer's or a library's threads of this
+// process come and go with them.
 static int ThreadCount()
 {
     int count = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
-        count++;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "zv-thread")
+            count++;
+    }
     return count;
 }
 

@@ -225,6 +225,20 @@ const std::string kEscapeScript = std::string(
 
 class DragEscapeWindowTest : public EngineWindowTest
 {
+protected:
+    // Whether the window takes a key again, as it does once the window system's drag has let go
+    // of the keyboard (and of the pointer with it).
+    bool TakesKeysAgain(const std::string &key)
+    {
+        for (int pass = 0; pass < 50; pass++)
+        {
+            xvfb::Tool("xdotool windowfocus --sync " + id_ + " key " + key);
+            for (int wait = 0; wait < 10; wait++, usleep(20000))
+                if (Log().find("key " + key + "\n") != std::string::npos)
+                    return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
@@ -259,6 +273,9 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     xvfb::Tool("xdotool sleep 0.2 key Escape sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd", 30)) << Log();
     EXPECT_EQ(Log().substr(start.size()), "dragStart\ndragEnd none beta gamma\n");
+    // The next press waits until the window system's drag has let go: a press while it still
+    // held the pointer went to it, and the drag never started.
+    EXPECT_TRUE(TakesKeysAgain("y")) << Log();
     std::string before = Log(), at = folder_ + "/at.txt", heard;
     // The release waits until the drag has the answer of the field below.
     unlink(at.c_str());
@@ -267,15 +284,7 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     xvfb::Tool("xdotool sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd move")) << Log();
     EXPECT_EQ(Log().substr(before.size()), "dragStart\ndragDrop\ndragEnd move beta gamma\n");
-    // The window takes keys again once the window system's drag has let go of the keyboard.
-    bool typed = false;
-    for (int pass = 0; pass < 50 && !typed; pass++)
-    {
-        xvfb::Tool("xdotool windowfocus --sync " + id_ + " key x");
-        for (int wait = 0; wait < 10 && !typed; wait++, usleep(20000))
-            typed = Log().find("key x") != std::string::npos;
-    }
-    EXPECT_TRUE(typed) << Log();
+    EXPECT_TRUE(TakesKeysAgain("x")) << Log();
 }
 
 } // namespace

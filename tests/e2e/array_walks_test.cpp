@@ -113,20 +113,6 @@ function EmptiedKey
 end EmptiedKey
 )";
 
-std::map<std::string, std::string> Answers(const std::string &text)
-{
-    std::map<std::string, std::string> answers;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            answers[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return answers;
-}
-
 TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
 {
     char name[] = "/tmp/zv-arrays-XXXXXX";
@@ -134,7 +120,7 @@ TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
     std::string folder = name;
     std::vector<std::string> judged = RunPython(kJudge, {folder});
     ASSERT_EQ(judged.size(), 7u) << "python3 did not answer";
-    std::map<std::string, std::string> expected = Answers([&] {
+    std::map<std::string, std::string> expected = TabbedAnswers([&] {
         std::string all;
         for (const std::string &line : judged)
             all += line + "\n";
@@ -145,7 +131,7 @@ TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
     std::string program = PackScriptProject(folder, script, "");
     Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 120});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    std::map<std::string, std::string> answers = Answers(outcome.out);
+    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
     for (const char *label : {"keys", "caseless", "sensitive"})
         EXPECT_EQ(answers[label], expected[label]) << label;
     // A key whose evaluation empties the array is stored into what the variable holds then.

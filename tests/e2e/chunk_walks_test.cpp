@@ -100,20 +100,6 @@ const char kScript[] = R"(
 end startUp
 )";
 
-std::map<std::string, std::string> Answers(const std::string &text)
-{
-    std::map<std::string, std::string> answers;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            answers[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return answers;
-}
-
 TEST(ChunkWalksTest, WalksOverLinesItemsAndWordsGiveWhatPythonsSplitGives)
 {
     char name[] = "/tmp/zv-walks-XXXXXX";
@@ -129,7 +115,7 @@ TEST(ChunkWalksTest, WalksOverLinesItemsAndWordsGiveWhatPythonsSplitGives)
     std::string program = PackScriptProject(folder, script, "");
     Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    std::map<std::string, std::string> answers = Answers(outcome.out);
+    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
     EXPECT_EQ(answers.size(), expected.size()) << outcome.out.substr(0, 2000);
     for (const auto &[label, value] : expected)
         EXPECT_EQ(answers[label], value) << label;

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,6 +59,21 @@ inline std::string WithoutTrailingLineEnds(std::string text)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+// The lines "name<tab>answer" of a program's output, by name; lines without a tab are passed over.
+inline std::map<std::string, std::string> TabbedAnswers(const std::string &text)
+{
+    std::map<std::string, std::string> answers;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            answers[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return answers;
 }
 
 // Drops the sanitizers' own lines (those that begin with "==") from a stream's text.

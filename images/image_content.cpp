@@ -338,13 +338,7 @@ bool ZVImageGetCompressedData(ZVImage *image, ZVDataRef &r_data)
     {
         if (image->rep->GetKind() != kZVImageRepKindEncoded)
             return false;
-        ZVEncodedImageRep *encoded = static_cast<ZVEncodedImageRep *>(image->rep);
-        if (encoded->source != nullptr)
-        {
-            r_data = ZVValueRetain(encoded->source);
-            return true;
-        }
-        return ZVDataCreateWithBytes(encoded->bytes, encoded->length, r_data);
+        return static_cast<ZVEncodedImageRep *>(image->rep)->GetBytesValue(r_data);
     }
     ZVImageBitmap *bitmap = nullptr;
     if (!ZVImageLockBitmap(image, bitmap, false, true))

@@ -66,7 +66,7 @@ bool ZVImageCopyBitmap(ZVImage *image, bool premultiplied_allowed, ZVImageBitmap
 // scaled to the size when given.
 bool ZVImageRenderFrame(ZVGfxImage *image, const ZVGfxAffineTransform &transform, ZVGfxFilterQuality quality,
                         const uint32_t *size, ZVImageBitmap *&r_bitmap);
-// The bytes held (a copy), or the frame as displayed encoded as PNG; nothing for a file.
+// The bytes held (shared with the image's text), or the frame as displayed encoded as PNG; nothing for a file.
 bool ZVImageGetCompressedData(ZVImage *image, ZVDataRef &r_data);
 // Frame 0 at scale 1 (retained), or none.
 ZVGfxImage *ZVImageGetDrawableFrame(ZVImage *image);

@@ -157,8 +157,8 @@ bool EncodeConsumed(ZVImageBitmap *bitmap, uint32_t compression, bool dither, ui
         r_bytes, r_length);
 }
 
-// The bitmap compressed by the global paint compression; with consume, the bitmap is freed, and
-// the run-length form is coded over its pixels.
+// The bitmap compressed by the global paint compression; with consume, the bitmap is used up and
+// whichever form it takes is made over its own pixels.
 bool CompressBitmap(ZVImageBitmap *bitmap, bool consume, bool dither, ZVImageData *&r_data)
 {
     bool partial = false;

@@ -50,8 +50,8 @@ bool ZVImageSetStoredData(ZVImage *image, const void *bytes, uint32_t length);
 bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData *&r_data);
 // Stores the bitmap compressed; with resize the rectangle takes its size unless lockLoc.
 bool ZVImageSetBitmap(ZVImage *image, const ZVImageBitmap *bitmap, bool resize);
-// The same with a bitmap it uses up (null on return, whatever the result), whose pixels become
-// the run-length record in place.
+// The same with a bitmap it uses up (null on return, whatever the result), whose pixel block
+// takes its stored form in place: the run-length record, or the code of the paint compression.
 bool ZVImageSetBitmapConsumed(ZVImage *image, ZVImageBitmap *&x_bitmap, bool resize);
 
 // The current frame as displayed at the size (the rectangle's without one). The bitmap stays the

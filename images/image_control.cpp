@@ -980,7 +980,7 @@ bool ZVImageCrop(ZVImage *image, const ZVRectangle &rect)
         ZVImageBitmapCopyRect(source, cropped, sx, sy, dx, dy, int32_t(width), int32_t(height));
     }
     ZVImageUnlockBitmap(image, source);
-    made = made && ZVImageSetBitmap(image, cropped, false);
+    made = made && ZVImageSetBitmapConsumed(image, cropped, false);
     ZVImageBitmapFree(cropped);
     if (!made)
         return false;

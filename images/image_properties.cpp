@@ -268,8 +268,7 @@ template <typename Writer> void WritePixels(ZVImage *image, ZVDataRef value, uin
                 row[x] = writer(row[x], bytes + size_t(y) * row_bytes + size_t(x) * per_pixel);
         }
         ZVImageBitmapCheckTransparency(bitmap);
-        ZVImageSetBitmap(image, bitmap, false);
-        ZVImageBitmapFree(bitmap);
+        ZVImageSetBitmapConsumed(image, bitmap, false);
     }
     ZVImageFitToRep(image);
 }

@@ -14,9 +14,11 @@
 #include "system/settings.h"
 #include "system/stream.h"
 #include "images/bmp_codec.h"
+#include "images/code_over_pixels.h"
 #include "images/gif_codec.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_control.h"
+#include "images/image_quantize.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"
 #include "images/image_transform.h"
@@ -92,8 +94,71 @@ bool ZVImageSetStoredData(ZVImage *image, const void *bytes, uint32_t length)
 
 namespace
 {
-// The bitmap compressed by the global paint compression; with consume, the bitmap is freed, and
-// the run-length form is coded over its pixels.
+// The palette form of a bitmap it uses up, coded by the writer.
+template <typename Writer> bool EncodeIndexes(ZVImageIndexedBitmap *indexed, Writer writer, uint8_t *&r_bytes,
+                                              uint32_t &r_length)
+{
+    bool ok = EncodeToBlock([&](ZVStreamHandle *stream, uint32_t &r_written) { return writer(indexed, stream, r_written); },
+                            r_bytes, r_length);
+    ZVImageIndexedBitmapFree(indexed);
+    return ok;
+}
+
+// The code of a bitmap it uses up, written over the bitmap's own pixels by the writer, which
+// tells the stream of each row it reads. A PNG or JPEG writer's code stays within about its
+// rows' bytes, ahead of them only by a little in each row (a PNG's filter byte, the compressor's
+// blocks and the chunks' frames) and by the headers before the first.
+template <typename Writer> bool EncodeOverPixels(ZVImageBitmap *bitmap, Writer writer, uint8_t *&r_bytes,
+                                                 uint32_t &r_length)
+{
+    size_t pixel_bytes = size_t(bitmap->stride) * bitmap->height;
+    ZVImageCodeOverPixels *stream = ZVImageCodeOverPixels::Create(bitmap, bitmap->height + pixel_bytes / 256 + 65536);
+    if (stream == nullptr)
+    {
+        ZVImageBitmapFree(bitmap);
+        return false;
+    }
+    uint32_t written = 0;
+    bool ok = writer(stream, written);
+    // The block is the stream's now.
+    bitmap->pixels = nullptr;
+    ZVImageBitmapFree(bitmap);
+    return stream->TakeCodeAndClose(r_bytes, r_length) && ok;
+}
+
+// The bytes of the compression's file format for a bitmap it uses up, so that its pixels and
+// their code are not held side by side: the code takes the pixels' block, or the palette's
+// indexes do before they are coded.
+bool EncodeConsumed(ZVImageBitmap *bitmap, uint32_t compression, bool dither, uint8_t *&r_bytes, uint32_t &r_length)
+{
+    ZVImageIndexedBitmap *indexed = nullptr;
+    if (compression == kZVImageCompressionGIF)
+        return ZVImageBitmapReduceConsumed(bitmap, dither, indexed) && EncodeIndexes(indexed, ZVGIFEncodeIndexed, r_bytes, r_length);
+    if (compression == kZVImageCompressionJPEG)
+        return EncodeOverPixels(
+            bitmap,
+            [&](ZVImageCodeOverPixels *stream, uint32_t &r_written) {
+                return ZVJPEGEncodeBitmap(bitmap, nullptr, stream, stream, r_written);
+            },
+            r_bytes, r_length);
+    // As the PNG writer does, a bitmap of few colours is written as its palette.
+    if (ZVImageBitmapReduceExactInPlace(bitmap, indexed))
+        return EncodeIndexes(
+            indexed,
+            [](const ZVImageIndexedBitmap *indexes, ZVStreamHandle *stream, uint32_t &r_written) {
+                return ZVPNGEncodeIndexed(indexes, nullptr, stream, r_written);
+            },
+            r_bytes, r_length);
+    return EncodeOverPixels(
+        bitmap,
+        [&](ZVImageCodeOverPixels *stream, uint32_t &r_written) {
+            return ZVPNGEncodeTrueColour(bitmap, nullptr, stream, stream, r_written);
+        },
+        r_bytes, r_length);
+}
+
+// The bitmap compressed by the global paint compression; with consume, the bitmap is used up and
+// whichever form it takes is made over its own pixels.
 bool CompressBitmap(ZVImageBitmap *bitmap, bool consume, bool dither, ZVImageData *&r_data)
 {
     bool partial = false;
@@ -105,18 +170,17 @@ bool CompressBitmap(ZVImageBitmap *bitmap, bool consume, bool dither, ZVImageDat
                                                                            : kZVImageCompressionPNG;
     uint8_t *bytes = nullptr;
     uint32_t length = 0;
-    bool encoded = EncodeToBlock(
-        [&](ZVStreamHandle *stream, uint32_t &r_written) {
-            if (compression == kZVImageCompressionGIF)
-                return ZVGIFEncodeBitmap(bitmap, stream, dither, r_written);
-            if (compression == kZVImageCompressionJPEG)
-                return ZVJPEGEncodeBitmap(bitmap, nullptr, stream, r_written);
-            return ZVPNGEncodeBitmap(bitmap, nullptr, stream, r_written);
-        },
-        bytes, length);
     uint32_t width = bitmap->width, height = bitmap->height;
-    if (consume)
-        ZVImageBitmapFree(bitmap);
+    bool encoded = consume ? EncodeConsumed(bitmap, compression, dither, bytes, length)
+                           : EncodeToBlock(
+                                 [&](ZVStreamHandle *stream, uint32_t &r_written) {
+                                     if (compression == kZVImageCompressionGIF)
+                                         return ZVGIFEncodeBitmap(bitmap, stream, dither, r_written);
+                                     if (compression == kZVImageCompressionJPEG)
+                                         return ZVJPEGEncodeBitmap(bitmap, nullptr, nullptr, stream, r_written);
+                                     return ZVPNGEncodeBitmap(bitmap, nullptr, stream, r_written);
+                                 },
+                                 bytes, length);
     ZVImageData *data = nullptr;
     if (!encoded || !ZVImageDataCreate(compression, data))
     {
@@ -338,13 +402,7 @@ bool ZVImageGetCompressedData(ZVImage *image, ZVDataRef &r_data)
     {
         if (image->rep->GetKind() != kZVImageRepKindEncoded)
             return false;
-        ZVEncodedImageRep *encoded = static_cast<ZVEncodedImageRep *>(image->rep);
-        if (encoded->source != nullptr)
-        {
-            r_data = ZVValueRetain(encoded->source);
-            return true;
-        }
-        return ZVDataCreateWithBytes(encoded->bytes, encoded->length, r_data);
+        return static_cast<ZVEncodedImageRep *>(image->rep)->GetBytesValue(r_data);
     }
     ZVImageBitmap *bitmap = nullptr;
     if (!ZVImageLockBitmap(image, bitmap, false, true))
@@ -678,7 +736,7 @@ bool ZVImageExportBitmap(const ZVImageBitmap *bitmap, uint32_t format, bool dith
     switch (format)
     {
     case kZVImageExportGIF: return ZVGIFEncodeBitmap(bitmap, stream, dither, r_written);
-    case kZVImageExportJPEG: return ZVJPEGEncodeBitmap(bitmap, metadata, stream, r_written);
+    case kZVImageExportJPEG: return ZVJPEGEncodeBitmap(bitmap, metadata, nullptr, stream, r_written);
     case kZVImageExportPNG: return ZVPNGEncodeBitmap(bitmap, metadata, stream, r_written);
     case kZVImageExportRawIndexed: return ZVRawEncodeBitmapIndexed(bitmap, stream, r_written);
     case kZVImageExportBMP: return ZVBMPEncodeBitmap(bitmap, stream, r_written);

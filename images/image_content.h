@@ -50,8 +50,8 @@ bool ZVImageSetStoredData(ZVImage *image, const void *bytes, uint32_t length);
 bool ZVImageCompressBitmap(const ZVImageBitmap *bitmap, bool dither, ZVImageData *&r_data);
 // Stores the bitmap compressed; with resize the rectangle takes its size unless lockLoc.
 bool ZVImageSetBitmap(ZVImage *image, const ZVImageBitmap *bitmap, bool resize);
-// The same with a bitmap it uses up (null on return, whatever the result), whose pixels become
-// the run-length record in place.
+// The same with a bitmap it uses up (null on return, whatever the result), whose pixel block
+// takes its stored form in place: the run-length record, or the code of the paint compression.
 bool ZVImageSetBitmapConsumed(ZVImage *image, ZVImageBitmap *&x_bitmap, bool resize);
 
 // The current frame as displayed at the size (the rectangle's without one). The bitmap stays the
@@ -66,7 +66,7 @@ bool ZVImageCopyBitmap(ZVImage *image, bool premultiplied_allowed, ZVImageBitmap
 // scaled to the size when given.
 bool ZVImageRenderFrame(ZVGfxImage *image, const ZVGfxAffineTransform &transform, ZVGfxFilterQuality quality,
                         const uint32_t *size, ZVImageBitmap *&r_bitmap);
-// The bytes held (a copy), or the frame as displayed encoded as PNG; nothing for a file.
+// The bytes held (shared with the image's text), or the frame as displayed encoded as PNG; nothing for a file.
 bool ZVImageGetCompressedData(ZVImage *image, ZVDataRef &r_data);
 // Frame 0 at scale 1 (retained), or none.
 ZVGfxImage *ZVImageGetDrawableFrame(ZVImage *image);

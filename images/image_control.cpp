@@ -385,7 +385,8 @@ ZVImage::~ZVImage()
 ZVObjectType ZVImage::gettype() { return kZVObjectTypeImage; }
 bool ZVImage::getchunktext(ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
 {
-    return ZVObjectGetTextProperty(this, ctxt, part, r_text);
+    // The text is binary: it goes out as the data the image shares, which text would copy.
+    return ZVObjectGetTextPropertyValue(this, ctxt, part, r_text);
 }
 bool ZVImage::putchunktext(ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start, int32_t finish)
 {
@@ -979,7 +980,7 @@ bool ZVImageCrop(ZVImage *image, const ZVRectangle &rect)
         ZVImageBitmapCopyRect(source, cropped, sx, sy, dx, dy, int32_t(width), int32_t(height));
     }
     ZVImageUnlockBitmap(image, source);
-    made = made && ZVImageSetBitmap(image, cropped, false);
+    made = made && ZVImageSetBitmapConsumed(image, cropped, false);
     ZVImageBitmapFree(cropped);
     if (!made)
         return false;

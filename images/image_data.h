@@ -29,8 +29,12 @@ struct ZVImageData
     uint32_t mask_length;
     uint8_t **planes;       // colour_count buffers, or none
     uint32_t *plane_lengths; // colour_count lengths
+    ZVDataRef text;          // once the text is read: the value that owns its block, or none
 };
 
 bool ZVImageDataCreate(uint32_t compression, ZVImageData *&r_data);
 void ZVImageDataFree(ZVImageData *data);
 bool ZVImageDataCopy(const ZVImageData *data, ZVImageData *&r_copy);
+// The record's text (its data, else its first plane) as a value that takes the block over, so
+// that scripts reading the text share the record's bytes; empty when it has none.
+bool ZVImageDataGetText(ZVImageData *data, ZVDataRef &r_text);

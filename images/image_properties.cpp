@@ -143,31 +143,14 @@ void GetSize(ZVExecContext &, void *target, uint32_t &r_value)
 
 void GetText(ZVExecContext &, void *target, ZVDataRef &r_value)
 {
-    ZVImage *image = Of(target);
-    ZVImageRep *rep = image->rep;
-    const uint8_t *bytes = nullptr;
-    uint32_t length = 0;
+    ZVImageRep *rep = Of(target)->rep;
+    // The text shares the bytes the image holds, however often it is read.
+    bool made = false;
     if (rep != nullptr && rep->GetKind() == kZVImageRepKindEncoded)
-    {
-        ZVEncodedImageRep *encoded = static_cast<ZVEncodedImageRep *>(rep);
-        // Bytes that came as a value go back as that value.
-        if (encoded->source != nullptr)
-        {
-            r_value = ZVValueRetain(encoded->source);
-            return;
-        }
-        bytes = encoded->bytes;
-        length = encoded->length;
-    }
+        made = static_cast<ZVEncodedImageRep *>(rep)->GetBytesValue(r_value);
     else if (rep != nullptr && rep->GetKind() == kZVImageRepKindCompressed)
-    {
-        const ZVImageData *data = static_cast<ZVCompressedImageRep *>(rep)->data;
-        if (data->data != nullptr)
-            bytes = data->data, length = data->data_length;
-        else if (data->planes != nullptr && data->colour_count != 0)
-            bytes = data->planes[0], length = data->plane_lengths[0];
-    }
-    if (length == 0 || !ZVDataCreateWithBytes(bytes, length, r_value))
+        made = ZVImageDataGetText(static_cast<ZVCompressedImageRep *>(rep)->data, r_value);
+    if (!made)
         r_value = ZVValueRetain(ZVEmptyData);
 }
 
@@ -285,8 +268,7 @@ template <typename Writer> void WritePixels(ZVImage *image, ZVDataRef value, uin
                 row[x] = writer(row[x], bytes + size_t(y) * row_bytes + size_t(x) * per_pixel);
         }
         ZVImageBitmapCheckTransparency(bitmap);
-        ZVImageSetBitmap(image, bitmap, false);
-        ZVImageBitmapFree(bitmap);
+        ZVImageSetBitmapConsumed(image, bitmap, false);
     }
     ZVImageFitToRep(image);
 }

@@ -427,12 +427,29 @@ bool ZVImageOptimalPalette(const ZVImageBitmap *bitmap, uint32_t count, ZVColor 
     return ok;
 }
 
-bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
+namespace
 {
-    if (ZVImageBitmapReduceExact(bitmap, r_indexed))
-        return true;
+// Onto the display's fixed palette.
+bool QuantizeOntoDisplayPalette(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
+{
     ZVColor palette[255];
     for (uint32_t i = 0; i < 255; i++)
         palette[i] = ZVDisplayGetPaletteColor(i);
     return ZVImageQuantize(bitmap, palette, 255, dither, true, r_indexed);
+}
+} // namespace
+
+bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
+{
+    return ZVImageBitmapReduceExact(bitmap, r_indexed) || QuantizeOntoDisplayPalette(bitmap, dither, r_indexed);
+}
+
+bool ZVImageBitmapReduceConsumed(ZVImageBitmap *&x_bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
+{
+    if (ZVImageBitmapReduceExactInPlace(x_bitmap, r_indexed))
+        return true;
+    bool ok = QuantizeOntoDisplayPalette(x_bitmap, dither, r_indexed);
+    ZVImageBitmapFree(x_bitmap);
+    x_bitmap = nullptr;
+    return ok;
 }

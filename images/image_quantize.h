@@ -26,3 +26,6 @@ bool ZVImageParsePaletteColors(ZVStringRef text, ZVColor *&r_colors, uint32_t &r
 bool ZVImageDitherAlpha(ZVImageBitmap *bitmap);
 // Exact when possible, else quantised onto the display's fixed palette.
 bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed);
+// The same from a bitmap it uses up (null on return, whatever the result): the exact indexes
+// take its own block, and a quantised bitmap is freed as soon as it is mapped.
+bool ZVImageBitmapReduceConsumed(ZVImageBitmap *&x_bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed);

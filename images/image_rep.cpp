@@ -351,6 +351,19 @@ bool ZVEncodedImageRep::OpenStream(ZVStreamHandle *&r_stream)
     return r_stream != nullptr;
 }
 
+bool ZVEncodedImageRep::GetBytesValue(ZVDataRef &r_value)
+{
+    if (source == nullptr && length == 0)
+    {
+        r_value = ZVValueRetain(ZVEmptyData);
+        return true;
+    }
+    if (source == nullptr && !ZVDataCreateWithBytesAndRelease(bytes, length, source))
+        return false;
+    r_value = ZVValueRetain(source);
+    return true;
+}
+
 // ---- The image's own record ----
 
 ZVCompressedImageRep::~ZVCompressedImageRep() { ZVImageDataFree(data); }

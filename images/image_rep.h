@@ -134,6 +134,9 @@ public:
     ~ZVEncodedImageRep() override;
     ZVImageRepKind GetKind() override { return kZVImageRepKindEncoded; }
     bool OpenStream(ZVStreamHandle *&r_stream) override;
+    // The bytes as a value (retained): the source, made on first asking from the owned bytes,
+    // which it takes over, so that every reader shares them.
+    bool GetBytesValue(ZVDataRef &r_value);
 };
 
 class ZVCompressedImageRep : public ZVCachedImageRep

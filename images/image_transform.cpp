@@ -332,6 +332,26 @@ static bool CopyShaped(const ZVImageBitmap *bitmap, bool mirrored, ZVImageBitmap
     return true;
 }
 
+bool ZVImageDataGetText(ZVImageData *data, ZVDataRef &r_text)
+{
+    if (data->text == nullptr)
+    {
+        uint8_t *block = data->data;
+        uint32_t length = data->data_length;
+        if (block == nullptr && data->planes != nullptr && data->colour_count != 0)
+            block = data->planes[0], length = data->plane_lengths[0];
+        if (block == nullptr || length == 0)
+        {
+            r_text = ZVValueRetain(ZVEmptyData);
+            return true;
+        }
+        if (!ZVDataCreateWithBytesAndRelease(block, length, data->text))
+            return false;
+    }
+    r_text = ZVValueRetain(data->text);
+    return true;
+}
+
 bool ZVImageBitmapCopyFlipped(const ZVImageBitmap *bitmap, ZVImageBitmap *&r_copy)
 {
     return CopyShaped(bitmap, false, r_copy);
@@ -586,10 +606,15 @@ void ZVImageDataFree(ZVImageData *data)
 {
     if (data == nullptr)
         return;
-    ZVMemoryDeallocate(data->data);
+    // The block the text took over is the value's.
+    const uint8_t *shared = data->text != nullptr ? ZVDataGetBytePointer(data->text) : nullptr;
+    if (data->data != shared)
+        ZVMemoryDeallocate(data->data);
     if (data->planes != nullptr)
         for (uint32_t i = 0; i < data->colour_count; i++)
-            ZVMemoryDeallocate(data->planes[i]);
+            if (data->planes[i] != shared)
+                ZVMemoryDeallocate(data->planes[i]);
+    ZVValueRelease(data->text);
     ZVMemoryDeleteArray(data->planes);
     ZVMemoryDeleteArray(data->plane_lengths);
     ZVMemoryDeleteArray(data->palette);

@@ -16,6 +16,7 @@
 #include "system/settings.h"
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
+#include "images/code_over_pixels.h"
 #include "display/image_display.h"
 #include "objects/stack_file_stream.h"
 
@@ -631,7 +632,8 @@ struct Writing
     bool created;
 };
 
-bool WriteJPEG(Writing *writing, const ZVImageBitmap *bitmap, const ZVImageDensity *density)
+bool WriteJPEG(Writing *writing, const ZVImageBitmap *bitmap, const ZVImageDensity *density,
+               ZVImageRowWatcher *watcher)
 {
     j_compress_ptr info = &writing->info;
     if (setjmp(writing->errors.recovery))
@@ -656,6 +658,8 @@ bool WriteJPEG(Writing *writing, const ZVImageBitmap *bitmap, const ZVImageDensi
     jpeg_start_compress(info, TRUE);
     for (uint32_t y = 0; y < bitmap->height; y++)
     {
+        if (watcher != nullptr)
+            watcher->WillReadRow(y);
         const uint32_t *in = ZVImageBitmapRow(bitmap, y);
         JSAMPLE *out = writing->row;
         for (uint32_t x = 0; x < bitmap->width; x++, out += 3)
@@ -663,13 +667,15 @@ bool WriteJPEG(Writing *writing, const ZVImageBitmap *bitmap, const ZVImageDensi
         JSAMPROW rows[1] = {writing->row};
         jpeg_write_scanlines(info, rows, 1);
     }
+    if (watcher != nullptr)
+        watcher->WillReadRow(bitmap->height);
     jpeg_finish_compress(info);
     return true;
 }
 } // namespace
 
-bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVStreamHandle *stream,
-                        uint32_t &r_bytes_written)
+bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVImageRowWatcher *watcher,
+                        ZVStreamHandle *stream, uint32_t &r_bytes_written)
 {
     Writing *writing;
     if (bitmap->width == 0 || bitmap->height == 0 || bitmap->width > JPEG_MAX_DIMENSION ||
@@ -681,7 +687,7 @@ bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *densi
     writing->destination.manager.init_destination = DestinationInit;
     writing->destination.manager.empty_output_buffer = DestinationEmpty;
     writing->destination.manager.term_destination = DestinationTerm;
-    bool written = WriteJPEG(writing, bitmap, density);
+    bool written = WriteJPEG(writing, bitmap, density, watcher);
     if (writing->created)
         jpeg_destroy_compress(&writing->info);
     ZVMemoryDeallocate(writing->row);

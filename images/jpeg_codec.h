@@ -27,8 +27,9 @@ public:
     bool ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count) override;
 };
 
-// Alpha is dropped; the density option writes dots per inch.
-bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVStreamHandle *stream,
-                        uint32_t &r_bytes_written);
+// Alpha is dropped; the density option writes dots per inch. The watcher, when given, is told of
+// each row before it is read.
+bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVImageRowWatcher *watcher,
+                        ZVStreamHandle *stream, uint32_t &r_bytes_written);
 // The size from the header of JPEG bytes in memory; false when it does not fit 16 bits.
 bool ZVJPEGGetSizeFromMemory(const uint8_t *bytes, uint32_t length, int16_t &r_width, int16_t &r_height);

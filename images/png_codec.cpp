@@ -14,6 +14,7 @@
 #include "system/settings.h"
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
+#include "images/code_over_pixels.h"
 #include "display/image_display.h"
 #include "objects/stack_file_stream.h"
 
@@ -302,7 +303,8 @@ void SetHeaderChunks(WriteState &state, uint32_t width, uint32_t height, int typ
     }
 }
 
-bool WriteTrueColour(WriteState &state, const ZVImageBitmap *bitmap, const ZVImageDensity *density)
+bool WriteTrueColour(WriteState &state, const ZVImageBitmap *bitmap, const ZVImageDensity *density,
+                     ZVImageRowWatcher *watcher)
 {
     if (setjmp(png_jmpbuf(state.png)))
         return false;
@@ -314,7 +316,13 @@ bool WriteTrueColour(WriteState &state, const ZVImageBitmap *bitmap, const ZVIma
         png_set_filler(state.png, 0, PNG_FILLER_AFTER);
     png_set_bgr(state.png);
     for (uint32_t y = 0; y < bitmap->height; y++)
+    {
+        if (watcher != nullptr)
+            watcher->WillReadRow(y);
         png_write_row(state.png, reinterpret_cast<png_const_bytep>(ZVImageBitmapRow(bitmap, y)));
+    }
+    if (watcher != nullptr)
+        watcher->WillReadRow(bitmap->height);
     png_write_end(state.png, state.info);
     return true;
 }
@@ -392,5 +400,12 @@ bool ZVPNGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *densit
         ZVImageIndexedBitmapFree(indexed);
         return written;
     }
-    return RunWriter(stream, r_bytes_written, [&](WriteState &state) { return WriteTrueColour(state, bitmap, density); });
+    return ZVPNGEncodeTrueColour(bitmap, density, nullptr, stream, r_bytes_written);
+}
+
+bool ZVPNGEncodeTrueColour(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVImageRowWatcher *watcher,
+                           ZVStreamHandle *stream, uint32_t &r_bytes_written)
+{
+    return RunWriter(stream, r_bytes_written,
+                     [&](WriteState &state) { return WriteTrueColour(state, bitmap, density, watcher); });
 }

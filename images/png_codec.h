@@ -9,6 +9,7 @@
 #include "images/image_decoder.h"
 
 struct ZVImageIndexedBitmap;
+class ZVImageRowWatcher;
 
 // The density option of export: bit 0 of flags says a density (dots per inch) is given.
 struct ZVImageDensity
@@ -37,6 +38,9 @@ public:
 // Both writers report the bytes they passed to the stream; on failure nothing is reported.
 bool ZVPNGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVStreamHandle *stream,
                        uint32_t &r_bytes_written);
+// The true-colour writer alone, telling the watcher (when given) of each row before reading it.
+bool ZVPNGEncodeTrueColour(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVImageRowWatcher *watcher,
+                           ZVStreamHandle *stream, uint32_t &r_bytes_written);
 bool ZVPNGEncodeIndexed(const ZVImageIndexedBitmap *indexed, const ZVImageDensity *density, ZVStreamHandle *stream,
                         uint32_t &r_bytes_written);
 // The size from the header of PNG bytes in memory; false when it does not fit 16 bits.

@@ -14,16 +14,20 @@ const uint32_t kPropertyText = 565;
 
 bool ReadText(ZVObject *object, ZVExecContext &ctxt, uint32_t part, ZVStringRef &r_text)
 {
-    ZVExecValue value = {};
-    if (!object->getproperty(ctxt, part, kPropertyText, nullptr, false, value))
-        return false;
     ZVValueRef as_value = nullptr;
-    bool ok = ZVExecValueToValue(ctxt, value.type, &value, as_value) &&
+    bool ok = ZVObjectGetTextPropertyValue(object, ctxt, part, as_value) &&
               ZVExecContextConvertToString(ctxt, as_value, r_text);
     ZVValueRelease(as_value);
     return ok;
 }
 } // namespace
+
+bool ZVObjectGetTextPropertyValue(ZVObject *object, ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_value)
+{
+    ZVExecValue value = {};
+    return object->getproperty(ctxt, part, kPropertyText, nullptr, false, value) &&
+           ZVExecValueToValue(ctxt, value.type, &value, r_value);
+}
 
 bool ZVObjectGetTextProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text)
 {

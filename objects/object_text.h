@@ -11,6 +11,8 @@ struct ZVExecContext;
 
 // The "text" property as text.
 bool ZVObjectGetTextProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_text);
+// The same as the value the property gives, binary data left as it is rather than copied as text.
+bool ZVObjectGetTextPropertyValue(ZVObject *object, ZVExecContext &ctxt, uint32_t part, ZVValueRef &r_value);
 // Replaces start..finish (held within the text) of the "text" property and sets it back.
 bool ZVObjectPutTextProperty(ZVObject *object, ZVExecContext &ctxt, uint32_t part, ZVStringRef text, int32_t start,
                              int32_t finish);

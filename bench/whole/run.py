@@ -6,7 +6,9 @@
 # time's %M) of each side, each engine's ratios to Tcl, and each side's growth from 1x to 10x the
 # size (median time at 10x over median time at 1x). Every side must print the same check value.
 # The image workloads' peer is Tk (tclsh with Tk, on a virtual display of its own), which reads
-# no BMP: it makes its photo of the PPM of the same pixels.
+# no BMP: it makes its photo of the PPM of the same pixels (of their PNG for a BMP with alpha),
+# and keeps no coded form, so the paint compression and the reads of the text are the engine's
+# alone.
 #   bench/whole/run.py --engine after=build/release/engine/zovalin \
 #       --engine before=/work/before/build/release/engine/zovalin [--runs 5] [--only char_walk]
 import argparse, os, shutil, statistics, subprocess, sys, tempfile, time
@@ -29,22 +31,38 @@ WORKLOADS = [
     ('fib', 'fib', {'N': 20, 'N10': 25}),
     ('line_reverse', 'line_reverse', {'N': 2000}),
     ('binfile', 'binfile', {'N': 5}),
-    ('image bmp', 'image', {'N': 8.5, 'KIND': 'bmp'}),
-    ('image ppm', 'image', {'N': 8.5, 'KIND': 'ppm'}),
+    ('image bmp', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'rle', 'READS': 0}),
+    ('image ppm', 'image', {'N': 8.5, 'KIND': 'ppm', 'PAINT': 'rle', 'READS': 0}),
+    ('image bmp png', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'png', 'READS': 0}),
+    ('image bmp jpeg', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'jpeg', 'READS': 0}),
+    ('image alpha bmp', 'image', {'N': 8.5, 'KIND': 'alpha.bmp', 'PAINT': 'rle', 'READS': 0}),
+    ('image bmp text', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'rle', 'READS': 3}),
 ]
 
 # The workloads that read files made in the scratch folder, which their Tcl side is given.
 FILES = ('binfile', 'image')
 
 # Writes in.bmp and in.ppm of one square picture of noise of about n MB (3 bytes a pixel), with
-# the system's python3, which has PIL.
+# the system's python3, which has PIL; for the kind alpha.bmp, in.alpha.bmp (a BMP whose header's
+# masks name an alpha byte, so a third larger) and in.png of noise in every channel.
 PICTURE = """
-import os, sys
+import os, struct, sys
 from PIL import Image
 side = int((float(sys.argv[1]) * (1 << 20) / 3) ** 0.5)
-im = Image.frombytes('RGB', (side, side), os.urandom(side * side * 3))
-for kind in ('bmp', 'ppm'):
-    im.save(os.path.join(sys.argv[2], 'in.' + kind))
+folder = sys.argv[2]
+if sys.argv[3] == 'alpha.bmp':
+    im = Image.frombytes('RGBA', (side, side), os.urandom(side * side * 4))
+    im.save(os.path.join(folder, 'in.png'), compress_level=1)
+    raw = im.tobytes('raw', 'BGRA', 0, -1)
+    info = struct.pack('<IiiHHIIiiII', 108, side, side, 1, 32, 3, len(raw), 2835, 2835, 0, 0)
+    info += struct.pack('<IIII', 0xFF0000, 0xFF00, 0xFF, 0xFF000000) + b'sRGB' + bytes(48)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(raw), 0, 0, 14 + len(info))
+    with open(os.path.join(folder, 'in.alpha.bmp'), 'wb') as f:
+        f.write(head + info + raw)
+else:
+    im = Image.frombytes('RGB', (side, side), os.urandom(side * side * 3))
+    for kind in ('bmp', 'ppm'):
+        im.save(os.path.join(folder, 'in.' + kind))
 """
 
 
@@ -106,7 +124,8 @@ def main():
                         f.write(os.urandom(values['N'] << 20))
                 tcl_env = None
                 if name == 'image':
-                    subprocess.run(['/usr/bin/python3', '-c', PICTURE, str(values['N']), scratch], check=True)
+                    subprocess.run(['/usr/bin/python3', '-c', PICTURE, str(values['N']), scratch, values['KIND']],
+                                   check=True)
                     if display is None:
                         display = start_display()
                     tcl_env = dict(os.environ, DISPLAY=display[0])

@@ -23,18 +23,6 @@ using stacktest::RecordWriter;
 // The engine's own groups may nest this deep and no deeper.
 constexpr int kGroupDepthLimit = 250;
 
-// Under AddressSanitizer a child holds a shadow byte for every eight it touches, and keeps freed
-// blocks in quarantine unless told not to; the memory bounds allow for the first and turn off the
-// second, so that they measure what is held at once in both builds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kShadowDivisor = 8;
-#else
-constexpr long kShadowDivisor = 0;
-#endif
-
-// The share a sanitizer adds to a block of the size.
-long ShadowOf(long kb) { return kShadowDivisor != 0 ? kb / kShadowDivisor : 0; }
-
 class HostileInputTest : public testing::Test
 {
 protected:
@@ -45,12 +33,7 @@ protected:
         char name[] = "/tmp/zv-hostile-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
-        if (kShadowDivisor != 0)
-        {
-            const char *options = getenv("ASAN_OPTIONS");
-            std::string more = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-            setenv("ASAN_OPTIONS", (more + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
-        }
+        TurnOffSanitizerQuarantine();
     }
     void TearDown() override { RemoveTree(folder); }
 

@@ -2,7 +2,8 @@
 // put into the image, its file name set, or the file imported as paint. PIL makes each file and
 // judges the image's pixels (its imageData) against the file as PIL reads it; the image's text
 // must be the file's bytes where the image keeps them, and a picture PIL reads where the paint
-// compression stored it as one.
+// compression stored it as one. A picture coded anew is held at most once beside its file and
+// its bitmap, as the largest resident size of the run shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,16 +45,39 @@ on startUp
 end startUp
 )ZV";
 
-// Makes the picture of the pattern, 1200 by 900, in the file named: "noise" (no two neighbours
-// alike, so the run-length form is all literals), "bands" (runs of every length between noise,
-// crossing the longest packet) or "few" (six colours, kept as a palette).
+// case.txt holds what to do with the file (hold: only read it) and the paint compression; the
+// file's bytes stay in a variable to the end, so that every run holds them once.
+const char kPeakScript[] = R"ZV(
+on startUp
+  set the defaultFolder to $ZV_IMAGE_FOLDER
+  set the itemdelimiter to "|"
+  put url "file:case.txt" into tCase
+  set the paintCompression to item 3 of tCase
+  put url ("binfile:" & item 2 of tCase) into tData
+  create image "I"
+  if item 1 of tCase is "put" then put tData into image "I"
+  put the width of image "I" & comma & the paintCompression of image "I"
+  quit 0
+end startUp
+)ZV";
+
+// Makes the picture of the pattern, 1200 by 900 unless a size follows, in the file named: "noise"
+// (no two neighbours alike, so the run-length form is all literals), "bands" (runs of every
+// length between noise, crossing the longest packet), "few" (six colours, kept as a palette),
+// "smooth" (gradients, which a lossy code keeps near) or "alpha" (noise in every channel, so
+// alpha of every level; a BMP of it carries an alpha mask).
 const char kMaker[] = R"PY(
-import random, sys
+import random, struct, sys
 from PIL import Image
 pattern, path = sys.argv[1], sys.argv[2]
 random.seed(7)
-w, h = 1200, 900
-if pattern == "noise":
+w, h = (int(sys.argv[3]), int(sys.argv[4])) if len(sys.argv) > 4 else (1200, 900)
+if pattern == "alpha":
+    im = Image.frombytes("RGBA", (w, h), random.randbytes(w * h * 4))
+elif pattern == "smooth":
+    im = Image.new("RGB", (w, h))
+    im.putdata([(x * 255 // w, y * 255 // h, (x + y) // 8 % 256) for y in range(h) for x in range(w)])
+elif pattern == "noise":
     im = Image.frombytes("RGB", (w, h), random.randbytes(w * h * 3))
 elif pattern == "few":
     colours = [(255, 0, 0), (0, 128, 0), (0, 0, 255), (250, 250, 250), (10, 10, 10), (200, 160, 0)]
@@ -70,32 +94,54 @@ else:
     im = Image.frombytes("RGB", (w, h), bytes(data[:w * h * 3]))
 if path.endswith(".gif"):
     im = im.quantize(200)
-im.save(path, quality=90) if path.endswith(".jpg") else im.save(path)
+if im.mode == "RGBA" and path.endswith(".bmp"):
+    # A version 4 header, whose masks name the alpha byte.
+    raw = im.tobytes("raw", "BGRA", 0, -1)
+    info = struct.pack("<IiiHHIIiiII", 108, w, h, 1, 32, 3, len(raw), 2835, 2835, 0, 0)
+    info += struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000) + b"sRGB" + bytes(48)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(raw), 0, 0, 14 + len(info))
+    open(path, "wb").write(head + info + raw)
+elif path.endswith(".jpg"):
+    im.save(path, quality=90)
+else:
+    im.save(path)
 )PY";
 
-// Compares the pixels (alpha, red, green, blue, rows of the file's size) with the file's, and
-// says what the text is: the file's own bytes, a picture (its largest difference from the file),
-// or something else.
+// Compares the pixels (alpha, red, green, blue, rows of the file's size) with the file's, or with
+// the image's text where the paint compression loses detail, and says what the text is: the
+// file's own bytes, a picture (its largest difference from the file, or for a lossy one whether
+// it is near the file on average), or something else. Colours are compared premultiplied, as a
+// transparent pixel has no colour to keep.
 const char kJudge[] = R"PY(
 import sys
-from PIL import Image, ImageChops
-source, pixels, text = sys.argv[1:4]
-want = Image.open(source).convert("RGB")
-def largest(got):
+from PIL import Image, ImageChops, ImageStat
+source, pixels, text, lossy = sys.argv[1:5]
+want = Image.open(source).convert("RGBA")
+def difference(got, reference):
+    return ImageChops.difference(got.convert("RGBA").convert("RGBa"), reference.convert("RGBA").convert("RGBa"))
+def largest(got, reference):
+    if got.size != reference.size:
+        return "size %dx%d" % got.size
+    return str(max(high for low, high in difference(got, reference).getextrema()))
+def near(got):
     if got.size != want.size:
         return "size %dx%d" % got.size
-    return str(max(high for low, high in ImageChops.difference(got.convert("RGB"), want).getextrema()))
+    return "near" if max(ImageStat.Stat(difference(got, want)).mean) < 32 else "far"
+kind = "bytes" if open(text, "rb").read() == open(source, "rb").read() else None
+stored = None
+if kind is None:
+    try:
+        stored = Image.open(text)
+        stored.load()
+        kind = "picture " + (near(stored) if lossy == "lossy" else largest(stored, want))
+    except Exception:
+        kind = "other"
 data = open(pixels, "rb").read()
 if len(data) != want.size[0] * want.size[1] * 4:
     shown = "%d bytes" % len(data)
 else:
-    shown = largest(Image.frombytes("RGBA", want.size, data, "raw", "ARGB"))
-kind = "bytes" if open(text, "rb").read() == open(source, "rb").read() else None
-if kind is None:
-    try:
-        kind = "picture " + largest(Image.open(text))
-    except Exception:
-        kind = "other"
+    got = Image.frombytes("RGBA", want.size, data, "raw", "ARGB")
+    shown = largest(got, stored if lossy == "lossy" and stored is not None else want)
 print(shown, kind)
 )PY";
 
@@ -104,6 +150,7 @@ struct Case
     const char *how, *pattern, *file, *compression;
     const char *answer; // width, height and the image's paint compression
     const char *judged; // the export's largest difference and what the text is
+    bool lossy = false; // the pixels are judged against the stored picture, which is near the file
 };
 
 const Case kCases[] = {
@@ -114,6 +161,13 @@ const Case kCases[] = {
     {"put", "bands", "p.png", "", "1200,900,png", "0 bytes"},
     {"put", "bands", "p.gif", "", "1200,900,gif", "0 bytes"},
     {"put", "bands", "p.bmp", "png", "1200,900,png", "0 picture 0"},
+    {"put", "few", "p.bmp", "png", "1200,900,png", "0 picture 0"},
+    {"put", "alpha", "p.bmp", "", "1200,900,png", "0 picture 0"},
+    {"put", "alpha", "p.bmp", "png", "1200,900,png", "0 picture 0"},
+    {"put", "smooth", "p.bmp", "jpeg", "1200,900,jpeg", "0 picture near", true},
+    {"put", "bands", "p.bmp", "gif", "1200,900,gif", "0 picture near", true},
+    {"put", "few", "p.bmp", "gif", "1200,900,gif", "0 picture 0"},
+    {"import", "smooth", "p.ppm", "jpeg", "1200,900,jpeg", "0 picture near", true},
     {"filename", "bands", "p.bmp", "", "1200,900,rle", "0 other"},
     {"import", "bands", "p.bmp", "", "1200,900,rle", "0 other"},
 };
@@ -127,24 +181,28 @@ protected:
         ASSERT_NE(mkdtemp(name), nullptr);
         folder_ = name;
         program_ = PackScriptProject(folder_, kScript, "");
+        TurnOffSanitizerQuarantine();
     }
     void TearDown() override { RemoveTree(folder_); }
 
-    std::string Take(const Case &c)
+    Outcome RunCase(const std::string &program, const std::string &how, const std::string &file,
+                    const std::string &compression)
     {
-        EXPECT_TRUE(WriteFile(folder_ + "/case.txt", std::string(c.how) + "|" + c.file + "|" + c.compression));
+        EXPECT_TRUE(WriteFile(folder_ + "/case.txt", how + "|" + file + "|" + compression));
         RunOptions options;
         options.seconds = 120;
         options.extra_env = {"ZV_IMAGE_FOLDER=" + folder_};
-        Outcome outcome = RunProgram(program_, {"-ui"}, folder_, options);
+        Outcome outcome = RunProgram(program, {"-ui"}, folder_, options);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        return WithoutTrailingLineEnds(outcome.out);
+        return outcome;
     }
 
-    std::string Judge(const std::string &source)
+    std::string Take(const Case &c) { return WithoutTrailingLineEnds(RunCase(program_, c.how, c.file, c.compression).out); }
+
+    std::string Judge(const std::string &source, bool lossy = false)
     {
-        std::vector<std::string> lines =
-            RunPython(kJudge, {folder_ + "/" + source, folder_ + "/pixels.out", folder_ + "/text.out"});
+        std::vector<std::string> lines = RunPython(
+            kJudge, {folder_ + "/" + source, folder_ + "/pixels.out", folder_ + "/text.out", lossy ? "lossy" : "exact"});
         return lines.size() == 1 ? lines[0] : "no judgement";
     }
 
@@ -158,11 +216,50 @@ TEST_F(ImageFilesTest, ALargePictureKeepsItsPixelsHoweverItComesIn)
         SCOPED_TRACE(std::string(c.how) + " " + c.pattern + " " + c.file + " " + c.compression);
         RunPython(kMaker, {c.pattern, folder_ + "/" + c.file});
         EXPECT_EQ(Take(c), c.answer);
-        EXPECT_EQ(Judge(c.file), c.judged);
+        EXPECT_EQ(Judge(c.file, c.lossy), c.judged);
     }
-    // Negative control: the judge sees pixels that are not the file's.
+    // Negative controls: the judge sees pixels that are not the file's, and a stored picture
+    // that is not near it.
     RunPython(kMaker, {"noise", folder_ + "/other.png"});
     EXPECT_NE(Judge("other.png").substr(0, 2), "0 ");
+    EXPECT_NE(Judge("other.png", true), "0 picture near");
+}
+
+// A picture that is coded anew as it comes in (a BMP with alpha of every level, which the
+// run-length compression keeps as PNG, and a BMP under the PNG and JPEG compressions) is held
+// at most once beside its file and its bitmap: the run peaks above one that holds the same file
+// by no more than the bitmap's size and a quarter of it. The code took a block of its own beside
+// both, as large as the bitmap for the alpha and most of it for the PNG and JPEG of noise.
+TEST_F(ImageFilesTest, APictureCodedAnewIsHeldOnceBesideItsFileAndBitmap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's reallocation moves every block, so one grown or shrunk in place is held twice";
+#endif
+    constexpr uint32_t kWidth = 2000, kHeight = 1500;
+    constexpr long kBitmapKb = long(kWidth) * kHeight * 4 / 1024;
+    ASSERT_EQ(mkdir((folder_ + "/peak").c_str(), 0755), 0);
+    std::string program = PackScriptProject(folder_ + "/peak", kPeakScript, "");
+    struct PeakCase
+    {
+        const char *pattern, *file, *compression, *stored;
+    };
+    const PeakCase cases[] = {
+        {"alpha", "p.bmp", "rle", "png"},
+        {"noise", "p.bmp", "png", "png"},
+        {"noise", "p.bmp", "jpeg", "jpeg"},
+    };
+    for (const PeakCase &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.compression);
+        RunPython(kMaker, {c.pattern, folder_ + "/" + c.file, std::to_string(kWidth), std::to_string(kHeight)});
+        Outcome held = RunCase(program, "hold", c.file, c.compression);
+        Outcome put = RunCase(program, "put", c.file, c.compression);
+        EXPECT_EQ(WithoutTrailingLineEnds(put.out),
+                  std::to_string(kWidth) + "," + c.stored);
+        long bound = kBitmapKb + kBitmapKb / 4 + ShadowOf(kBitmapKb + kBitmapKb / 4);
+        EXPECT_LT(put.max_resident_kb, held.max_resident_kb + bound)
+            << put.max_resident_kb - held.max_resident_kb << " KB more than the file held alone";
+    }
 }
 
 } // namespace

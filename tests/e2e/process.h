@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
@@ -27,6 +28,28 @@ struct Outcome
     double cpu_seconds = 0; // user and system time the process used
     long max_resident_kb = 0; // the most memory it held at once
 };
+
+// Under AddressSanitizer a child holds a shadow byte for every eight it touches, and keeps freed
+// blocks in quarantine unless told not to; memory bounds allow for the first and turn off the
+// second, so that they measure what is held at once in both builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kShadowDivisor = 8;
+#else
+constexpr long kShadowDivisor = 0;
+#endif
+
+// The share a sanitizer adds to a block of the size.
+inline long ShadowOf(long kb) { return kShadowDivisor != 0 ? kb / kShadowDivisor : 0; }
+
+// Children started from now on free their blocks at once under the sanitizer.
+inline void TurnOffSanitizerQuarantine()
+{
+    if (kShadowDivisor == 0)
+        return;
+    const char *options = getenv("ASAN_OPTIONS");
+    std::string more = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    setenv("ASAN_OPTIONS", (more + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+}
 
 inline bool ReadFile(const std::string &path, std::string &r_bytes)
 {

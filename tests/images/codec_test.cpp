@@ -217,7 +217,7 @@ TEST_F(CodecTest, WrittenJPEGReadsBackInPIL)
         std::string bytes;
         uint32_t written = 0;
         ASSERT_TRUE(Encode(bytes, written, [&](ZVStreamHandle *stream, uint32_t &r_written) {
-            return ZVJPEGEncodeBitmap(bitmap, c.density < 0 ? nullptr : &density, stream, r_written);
+            return ZVJPEGEncodeBitmap(bitmap, c.density < 0 ? nullptr : &density, nullptr, stream, r_written);
         })) << c.name;
         EXPECT_EQ(written, bytes.size()) << c.name;
         // The JFIF marker: units at 13, X density at 14.

@@ -339,6 +339,58 @@ TEST_F(ImageContentTest, PaintCompressionChoosesTheStoredForm)
         ZVImageBitmapFree(bitmap);
     }
 }
+
+TEST_F(ImageContentTest, ABitmapUsedUpIsCodedAsACopiedOneIs)
+{
+    // A bitmap handed over is coded over its own pixels, or reduced to its palette in place: the
+    // bytes are those the coders write from a bitmap they only read, for every compression and
+    // shape (one pixel, one row, one column, few colours, noise with and without alpha).
+    struct Shape { const char *what; uint32_t w, h; };
+    const Shape shapes[] = {{"pixel", 1, 1}, {"row", 700, 1}, {"column", 1, 500}, {"few", 90, 70},
+                            {"noise", 300, 200}, {"alpha", 300, 200}};
+    const uint16_t compressions[] = {kZVPaintCompressionRLE, kZVPaintCompressionPNG, kZVPaintCompressionJPEG,
+                                     kZVPaintCompressionGIF};
+    uint32_t seed = 7;
+    for (const Shape &shape : shapes)
+    {
+        std::vector<uint32_t> pixels(size_t(shape.w) * shape.h);
+        for (size_t i = 0; i < pixels.size(); i++)
+        {
+            seed = seed * 1103515245 + 12345;
+            uint32_t noise = seed >> 1;
+            if (strcmp(shape.what, "few") == 0)
+                pixels[i] = 0xFF000000 | uint32_t(i / 7 % 5) * 0x203040;
+            else if (strcmp(shape.what, "alpha") == 0)
+                pixels[i] = noise | 0x01000000;
+            else
+                pixels[i] = noise | 0xFF000000;
+        }
+        for (uint16_t compression : compressions)
+        {
+            SCOPED_TRACE(std::string(shape.what) + " " + std::to_string(compression));
+            ZVPaintCompression = compression;
+            ZVImageBitmap *bitmap = MakeBitmap(shape.w, shape.h, pixels);
+            ZVImageData *copied = nullptr;
+            ASSERT_TRUE(ZVImageCompressBitmap(bitmap, true, copied));
+            ZVImage *image = PlaceImage("I", {0, 0, uint16_t(shape.w), uint16_t(shape.h)});
+            ASSERT_TRUE(ZVImageSetBitmapConsumed(image, bitmap, false));
+            EXPECT_EQ(bitmap, nullptr);
+            if (copied->compression == kZVImageCompressionRLE)
+                EXPECT_EQ(image->rep->GetKind(), uint32_t(kZVImageRepKindCompressed));
+            else
+            {
+                ASSERT_EQ(image->rep->GetKind(), uint32_t(kZVImageRepKindEncoded));
+                const ZVEncodedImageRep *encoded = static_cast<const ZVEncodedImageRep *>(image->rep);
+                EXPECT_EQ(image->rep->GetCompression(), copied->compression);
+                EXPECT_EQ(std::vector<uint8_t>(encoded->bytes, encoded->bytes + encoded->length),
+                          std::vector<uint8_t>(copied->data, copied->data + copied->data_length));
+            }
+            ZVImageDataFree(copied);
+            ZVStackRemoveControl(stack, image);
+            ZVObjectDelete(image);
+        }
+    }
+}
 } // namespace
 
 namespace

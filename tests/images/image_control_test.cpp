@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "system/system.h"
 #include "graphics/image_bitmap.h"
+#include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"
@@ -534,5 +535,73 @@ TEST_F(ImageControlTest, APicturesBytesAreSharedWithTheValueTheyCameIn)
         ZVObjectDelete(image);
     }
     ZVValueRelease(png);
+}
+
+TEST_F(ImageControlTest, AnImagesTextSharesTheBytesItHolds)
+{
+    // The text of an image that holds its own record, or the code the paint compression made of
+    // a bitmap, is the image's own bytes however it is read: a large picture is not copied for
+    // its text, and the text reads as it did.
+    std::vector<uint32_t> halves = Pattern(6, 4, 24, 0);
+    for (uint32_t &pixel : halves)
+        pixel = (pixel & 0x00FFFFFF) | 0x80000000;
+    struct Case
+    {
+        const char *what;
+        uint32_t w, h;
+        std::vector<uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {"words", 30, 20, Pattern(30, 20, 700, 9)},
+        {"bytes", 20, 12, Pattern(20, 12, 200, 7)},
+        {"planes", 9, 5, Pattern(9, 5, 3, 0)},
+        {"png of partial alpha", 6, 4, halves},
+    };
+    ZVVariable *back = nullptr;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("gBack"), back));
+    const char *reads[] = {"put the text of image \"I\" into gBack", "put image \"I\" into gBack",
+                           "put image 1 into gBack"};
+    for (const Case &c : cases)
+    {
+        ZVImage *image = PlaceImage("I", {0, 0, uint16_t(c.w), uint16_t(c.h)});
+        ZVImageBitmap *bitmap = MakeBitmap(c.w, c.h, c.pixels);
+        ASSERT_TRUE(ZVImageSetBitmap(image, bitmap, false));
+        ZVImageBitmapFree(bitmap);
+        const uint8_t *held = nullptr;
+        uint32_t length = 0;
+        if (image->rep->GetKind() == kZVImageRepKindEncoded)
+        {
+            held = static_cast<ZVEncodedImageRep *>(image->rep)->bytes;
+            length = static_cast<ZVEncodedImageRep *>(image->rep)->length;
+        }
+        else
+        {
+            const ZVImageData *data = static_cast<ZVCompressedImageRep *>(image->rep)->data;
+            held = data->data != nullptr ? data->data : data->planes[0];
+            length = data->data != nullptr ? data->data_length : data->plane_lengths[0];
+        }
+        std::vector<uint8_t> bytes(held, held + length);
+        std::vector<uint32_t> shown = ImagePixels(image);
+        for (const char *read : reads)
+        {
+            SCOPED_TRACE(std::string(c.what) + ": " + read);
+            Run(std::string("global gBack\n") + read);
+            ZVValueRef text = ZVVariableGetValue(back);
+            ASSERT_EQ(ZVValueGetTypeCode(text), kZVValueTypeCodeData);
+            ZVDataRef got = reinterpret_cast<ZVDataRef>(text);
+            EXPECT_EQ(ZVDataGetBytePointer(got), held);
+            EXPECT_EQ(std::vector<uint8_t>(ZVDataGetBytePointer(got), ZVDataGetBytePointer(got) + ZVDataGetByteCount(got)),
+                      bytes);
+        }
+        // The text outlives the image, and the image's pixels stay as they were.
+        EXPECT_EQ(ImagePixels(image), shown);
+        ZVStackRemoveControl(stack, image);
+        ZVObjectDelete(image);
+        ZVValueRef text = ZVVariableGetValue(back);
+        EXPECT_EQ(std::vector<uint8_t>(ZVDataGetBytePointer(reinterpret_cast<ZVDataRef>(text)),
+                                       ZVDataGetBytePointer(reinterpret_cast<ZVDataRef>(text)) + length),
+                  bytes);
+        ASSERT_TRUE(ZVVariableSetValue(back, ZVEmptyData));
+    }
 }
 } // namespace

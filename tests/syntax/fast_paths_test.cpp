@@ -941,6 +941,48 @@ TEST_F(FastPathsTest, CaselessSearchesFoldAsTheComparisonDoes)
     ExpectScripts(kCaselessSearchCases);
 }
 
+// Offsets of a literal or a plain variable in a plain variable's text read their operands in place;
+// each case puts the in-place answers, then those of the same operands evaluated ("" & t, p + 0):
+// skips before, at and past a match, at and past the end; skips that are no whole number, or
+// text; a sought variable left unset (its name), a text variable holding a number, empty texts,
+// the case option, text whose characters are many code units, and the chunk offsets.
+const Case kOffsetInPlaceCases[] = {
+    {"put \"hay \" after t\nput \"Needle hay needle\" after t\n"
+     "repeat for each item k in \"0,4,5,15,16,21,22\"\nput k + 0 into p\n"
+     "put offset(\"needle\", t, p) & \",\" after r\nput offset(\"needle\" & \"\", t & \"\", p + 0) & \",\" after g\n"
+     "end repeat\nput r & \"|\" & g",
+     "5,1,11,1,0,0,0,|5,1,11,1,0,0,0,", kRuns, ""},
+    {"repeat for each item k in \"2.5,2.4,3.5,-1,0.0,1e1\"\nput k + 0 into p\n"
+     "put offset(\"a\", \"xxaxxaxxa\", p) & \",\" after r\n"
+     "put offset(\"a\" & \"\", \"xxaxxaxxa\" & \"\", p + 0) & \",\" after g\nend repeat\n"
+     "put \"3\" into p\nput r & \"|\" & g & \"|\" & offset(\"a\", \"xxaxxa\", p) & \"|\" & "
+     "offset(\"a\" & \"\", \"xxaxxa\" & \"\", p + 0)",
+     "1,1,3,0,3,0,|1,1,3,0,3,0,|3|3", kRuns, ""},
+    {"put \"e\" & numToCodepoint(769) & \"xe\" & numToCodepoint(769) & \"x\" into u\nput 2 into p\nput 3 into q\n"
+     "put offset(\"x\", u) & \",\" & offset(\"x\", u, p) & \",\" & offset(\"x\", u, q) & \"|\" & offset(\"x\", u & \"\") & "
+     "\",\" & offset(\"x\", u & \"\", p + 0) & \",\" & offset(\"x\", u & \"\", q + 0)",
+     "2,0,1|2,0,1", kRuns, ""},
+    {"put 12345 into n\nput \"azzb\" into t\nput offset(zz, t) & \",\" & offset(\"3\", n) & \",\" & offset(t, t) & "
+     "\",\" & offset(\"\", t) & \",\" & offset(\"a\", e) & \"|\" & offset(zz & \"\", t & \"\") & \",\" & "
+     "offset(\"3\", n & \"\") & \",\" & offset(t & \"\", t & \"\") & \",\" & offset(\"\" & \"\", t & \"\") & \",\" & "
+     "offset(\"a\", e & \"\")",
+     "2,3,1,0,0|2,3,1,0,0", kRuns, ""},
+    {"set the caseSensitive to true\nput \"hay Needle hay needle\" into t\nput 3 into p\n"
+     "put offset(\"needle\", t) & \",\" & offset(\"Needle\", t, p) & \",\" & offset(\"NEEDLE\", t) & \"|\" & "
+     "offset(\"needle\", t & \"\") & \",\" & offset(\"Needle\", t & \"\", p + 0) & \",\" & offset(\"NEEDLE\", t & \"\")",
+     "16,2,0|16,2,0", kRuns, ""},
+    {"put \"a\" & return & \"b,c\" & return & \"b c\" into w\nput 1 into p\n"
+     "put lineOffset(\"b c\", w, p) & \",\" & itemOffset(\"C\", w, p) & \",\" & wordOffset(\"c\", w, p) & \"|\" & "
+     "lineOffset(\"b c\", w & \"\", p + 0) & \",\" & itemOffset(\"C\", w & \"\", p + 0) & \",\" & "
+     "wordOffset(\"c\", w & \"\", p + 0)",
+     "2,1,1|2,1,1", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, OffsetsReadInPlaceGiveWhatEvaluatedOperandsGive)
+{
+    ExpectScripts(kOffsetInPlaceCases);
+}
+
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
 {
     ExpectScripts(kDelimiterSearchCases);

@@ -178,6 +178,17 @@ const Case kAppendJoinCases[] = {
     // An operand holding an array, or the target unset, takes the general path.
     {"put 1 into a[1]\nput \"x\" into t\nput \"<\" & a & \">\" after t\nput \"y\" & \"z\" after v\nput t & \"|\" & v",
      "x<>|yz", kRuns, ""},
+    // A lone literal or variable appended as it stands: the target itself, an unset operand (its
+    // name), a text shared with another variable, UTF-16 text, a target or an operand holding a
+    // number, a global, and empty texts.
+    {"put \"ab\" into t\nput \"c\" after t\nput \"de\" into s\nput s after t\nput t after t\nput zz after t\n"
+     "put t into u\nput \"x\" after t\nput numToCodepoint(945) after t\nput \"y\" after t\n"
+     "put t & \"|\" & u & \"|\" & the length of t",
+     "abcdeabcdezzx?y|abcdeabcdezz|15", kRuns, ""},
+    {"global gT\nput 5 into n\nput \"a\" after n\nput 7 into m\nput \"k\" into w\nput m after w\n"
+     "set the numberFormat to \"0.00\"\nput 1 / 4 into q\nput q after w\nput \"g\" after gT\nput \"h\" after gT\n"
+     "put empty into e\nput \"\" after e\nput e after e\nput n & \"|\" & w & \"|\" & gT & \"|[\" & e & \"]\"",
+     "5a|k70.25|gh|[]", kRuns, ""},
     // An operand that fails leaves the target as it was.
     {"on test\nput \"keep\" into t\nput \"-\" after t\nput 0 into z\ntry\nput \"a\" & t & 1 / z after t\ncatch e\nend try\n"
      "try\nput \"b\" && boom() after t\ncatch e\nend try\nput t\nend test\nfunction boom\nthrow \"x\"\nend boom",

@@ -952,6 +952,58 @@ TEST_F(FastPathsTest, CaselessSearchesFoldAsTheComparisonDoes)
     ExpectScripts(kCaselessSearchCases);
 }
 
+// The length of one line or item of a plain variable's text, next to the one looked up last, is
+// measured where that look-up stood, and one far from it is counted to without a list of fields; each case puts those lengths, then those of the same chunks
+// of the text evaluated ("" & t): back and forth, past the end, at 0 and from the end, a text
+// that ends with its delimiter, empty chunks, a letter as the delimiter under either case option,
+// a delimiter of two characters, a range of one line, the last line, and a text changed between
+// look-ups.
+const Case kNearLengthCases[] = {
+    {"put \"a\" & return & \"bb\" & return & return & \"dddd\" & return into t\n"
+     "repeat for each item k in \"5,4,3,2,1,1,2,3,4,5,6,7,6,2,0,-1,9\"\nput k + 0 into i\n"
+     "put the length of line i of t & \",\" after r\n"
+     "put the length of line i of (t & \"\") & \",\" after g\nend repeat\nput r & \"|\" & g",
+     "0,4,0,2,1,1,2,0,4,0,0,0,0,2,0,4,0,|0,4,0,2,1,1,2,0,4,0,0,0,0,2,0,4,0,", kRuns, ""},
+    {"put \"x,yy,,zzzz\" into w\nrepeat for each item k in \"4,3,2,1,2,5,4\"\nput k + 0 into i\n"
+     "put the length of item i of w & \",\" after r\n"
+     "put the length of item i of (w & \"\") & \",\" after g\nend repeat\nput r & \"|\" & g",
+     "4,0,2,1,2,0,4,|4,0,2,1,2,0,4,", kRuns, ""},
+    {"put \"aXbbxcccXd\" into u\nset the lineDelimiter to \"x\"\n"
+     "repeat for each item k in \"4,3,2,1\"\nput k + 0 into i\n"
+     "put the length of line i of u & \",\" after r\n"
+     "put the length of line i of (u & \"\") & \",\" after g\nend repeat\n"
+     "set the caseSensitive to true\nput 2 into i\n"
+     "put the length of line i of u & \",\" & the length of line 3 of u after r\n"
+     "put the length of line i of (u & \"\") & \",\" & the length of line 3 of (u & \"\") after g\n"
+     "put r & \"|\" & g",
+     "1,3,2,1,5,0|1,3,2,1,5,0", kRuns, ""},
+    {"set the lineDelimiter to \"ab\"\nput \"1ab22ab333\" into v\n"
+     "put the length of line 3 of v & \",\" & the length of line 2 of v & \"|\" & the length of line 3 of (v & \"\") & \",\" & the length of line 2 of (v & \"\")",
+     "3,2|3,2", kRuns, ""},
+    {"put \"a\" & return & \"bb\" & return & return & \"dddd\" & return into t\nput 3 into i\n"
+     "put the length of line 3 of t into x\nput \"ee\" after line 3 of t\n"
+     "put x & \",\" & the length of line i of t & \",\" & the length of line 2 to 2 of t & \",\" & the length of the last line of t into r\n"
+     "put x & \",\" & the length of line i of (t & \"\") & \",\" & the length of line 2 to 2 of (t & \"\") & \",\" & the length of the last line of (t & \"\") into g\n"
+     "put r & \"|\" & g",
+     "0,2,2,4|0,2,2,4", kRuns, ""},
+    // Far lines counted to from the start or from the one kept, past the end from either, items of
+    // a line, and an empty text.
+    {"put \"a,b\" & return & \"c,dd\" & return & \"e\" into t\nput 2 into j\nput empty into e\nput 1 into i\n"
+     "put the length of item j of line 2 of t & \",\" & the length of line 9 of t & \",\" & the length of line 3 of t & "
+     "\",\" & the length of line 7 of t & \",\" & the length of item 3 of line 2 of t & \",\" & line 1 of t & \",\" & "
+     "the length of line i of e & the length of line 2 of e into r\n"
+     "put the length of item j of line 2 of (t & \"\") & \",\" & the length of line 9 of (t & \"\") & \",\" & "
+     "the length of line 3 of (t & \"\") & \",\" & the length of line 7 of (t & \"\") & \",\" & "
+     "the length of item 3 of line 2 of (t & \"\") & \",\" & line 1 of (t & \"\") & \",\" & "
+     "the length of line i of (e & \"\") & the length of line 2 of (e & \"\") into g\nput r & \"|\" & g",
+     "2,0,1,0,0,a,b,00|2,0,1,0,0,a,b,00", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, LengthsOfNearLinesGiveWhatTheEvaluatedTextGives)
+{
+    ExpectScripts(kNearLengthCases);
+}
+
 // Offsets of a literal or a plain variable in a plain variable's text read their operands in place;
 // each case puts the in-place answers, then those of the same operands evaluated ("" & t, p + 0):
 // skips before, at and past a match, at and past the end; skips that are no whole number, or

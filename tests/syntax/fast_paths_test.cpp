@@ -225,6 +225,15 @@ const Case kPutNumberCases[] = {
     {"put \"a 007 b 1.50\" into t\nput word 2 of t into x\nput word 4 of t into y\nput x & \",\" & y & \",\" & x + y",
      "007,1.50,8.5", kRuns, ""},
     {"put 1 into x\nput 1e300 * 1e300 into x", "", ScriptOutcome::kExecError, "396"},
+    // The whole number an offset, count or length gives keeps its text under the numberFormat, into
+    // a local never assigned, one that held an array or text, a global, and a parameter by reference.
+    {"on test\nglobal gN\nput offset(\"c\", \"abc\") into x\nset the numberFormat to \"0.00\"\n"
+     "put x & \",\" & x + 0 & \",\" & (x is 3) into r\nput 1 into y[1]\nput the number of chars of \"abcd\" into y\n"
+     "put \",\" & y & \",\" & the number of elements of y & \",\" & (y is an array) after r\n"
+     "put the length of \"abcde\" into gN\nput \",\" & gN after r\nput \"t\" into z\nput itemOffset(\"b\", \"a,b\") into z\n"
+     "put \",\" & z & \",\" & (z + 1) after r\nbump z\nput \",\" & z after r\nput r\nend test\n"
+     "on bump @p\nput offset(\"a\", \"xxa\") into p\nend bump",
+     "3,3.00,true,4,0,false,5,2,3.00,3", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, NumbersPutIntoVariablesStayNumbers)

@@ -294,9 +294,13 @@ size_t PageSize()
     return page;
 }
 
+// A mapped buffer takes whole huge pages where the system gives them: a text grown piece by piece
+// then faults in one page per 2 MB, where 512 small faults cost ten times as long.
+const size_t kHugePage = size_t(2) << 20;
+
 size_t MappedLength(size_t size)
 {
-    size_t page = PageSize();
+    size_t page = size >= kMappedLimit ? kHugePage : PageSize();
     return (size + page - 1) & ~(page - 1);
 }
 
@@ -406,6 +410,7 @@ void *MapBuffer(void *block, size_t kept, size_t size)
         munmap(mapped, length);
         return nullptr;
     }
+    madvise(mapped, length, MADV_HUGEPAGE);
     if (block != nullptr)
         memcpy(mapped, block, kept < size ? kept : size);
     return mapped;
@@ -448,7 +453,7 @@ inline void Release(void *block)
 // Large tables are probed at random: huge pages spare a page walk per probe.
 void AdviseHuge(void *block, size_t size)
 {
-    const size_t huge = size_t(2) << 20;
+    const size_t huge = kHugePage;
     if (!ZV_SMALL_BLOCKS || size < 2 * huge)
         return;
     uintptr_t start = (uintptr_t(block) + huge - 1) & ~uintptr_t(huge - 1);

@@ -131,10 +131,11 @@ void ZVStringsEvalOffset(ZVExecContext &ctxt, ZVStringRef sought, ZVStringRef te
     ZVRange found;
     if (!ZVStringFind(text, skip, length - skip, sought, ZVExecContextGetCaseSensitivity(ctxt), found))
         return;
-    ZVRange chars;
-    if (!ZVStringMapRange(text, kZVStringRangeUnitCharacter, 0, found.offset, chars))
+    // Characters before the occurrence less the skip: the skip counts code units. In native
+    // text a character is a unit.
+    ZVRange chars{0, found.offset};
+    if (!ZVStringIsNative(text) && !ZVStringMapRange(text, kZVStringRangeUnitCharacter, 0, found.offset, chars))
         return;
-    // Characters before the occurrence less the skip: the skip counts code units.
     int64_t result = int64_t(chars.length) - int64_t(skip) + 1;
     r_result = result > 0 ? uint32_t(result) : 0;
 }

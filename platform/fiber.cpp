@@ -30,7 +30,8 @@ struct ZVPlatformFiber
     void *mapping;  // the stack with its guard; null for a thread's own fiber
     size_t mapping_size;
     uintptr_t stack_low;
-    uintptr_t stack_high;
+    uintptr_t stack_high; // 0 for a thread's own fiber until its stack is asked for
+    pthread_t thread;     // a thread's own fiber's
     ZVPlatformFiberEntry entry;
     void *entry_context;
     ZVPlatformFiber *caller;  // the fiber that last switched here
@@ -67,11 +68,11 @@ static void EndSwitch(ZVPlatformFiber *self)
 #endif
 }
 
-// The stack of the calling thread, as the thread library knows it.
-static bool GetThreadStack(uintptr_t &r_low, uintptr_t &r_high)
+// The stack of the thread, as the thread library knows it.
+static bool GetThreadStack(pthread_t thread, uintptr_t &r_low, uintptr_t &r_high)
 {
     pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+    if (pthread_getattr_np(thread, &attributes) != 0)
         return false;
     void *address = nullptr;
     size_t size = 0;
@@ -97,12 +98,17 @@ bool ZVPlatformFiberConvertThread(ZVPlatformFiber *&r_fiber)
         errno = ENOMEM;
         return false;
     }
-    if (!GetThreadStack(fiber->stack_low, fiber->stack_high))
+    fiber->thread = pthread_self();
+#if defined(ZV_FIBER_ANNOTATE)
+    // Every switch announces the stack. Otherwise it is looked up when asked for: for the main
+    // thread the thread library reads the process's memory map, a tenth of a millisecond.
+    if (!GetThreadStack(fiber->thread, fiber->stack_low, fiber->stack_high))
     {
         free(fiber);
         errno = ENOMEM;
         return false;
     }
+#endif
     t_current = fiber;
     r_fiber = fiber;
     return true;
@@ -242,6 +248,15 @@ bool ZVPlatformFiberGetStack(const ZVPlatformFiber *fiber, uintptr_t &r_low, uin
     {
         errno = EINVAL;
         return false;
+    }
+    if (fiber->stack_high == 0)
+    {
+        ZVPlatformFiber *own = const_cast<ZVPlatformFiber *>(fiber);
+        if (!GetThreadStack(own->thread, own->stack_low, own->stack_high))
+        {
+            errno = ENOMEM;
+            return false;
+        }
     }
     r_low = fiber->stack_low;
     r_high = fiber->stack_high;

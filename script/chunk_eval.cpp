@@ -884,6 +884,16 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
         return false;
     ZVMarkedTextInit(r_mark, reinterpret_cast<ZVValueRef>(whole));
     r_saved = ctxt.status;
+    // One line or item next to the one looked up last in the text: no walk of the levels.
+    uint32_t k = uint32_t(__builtin_ctz(set.levels));
+    ZVChunkType type = kTextLevels[k].type;
+    if (set.levels == 1u << k && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) &&
+        !ZVChunkFormIsOrdinal(chunk->text[kTextLevels[k].slot]->form) && positions[k][0] >= 1 &&
+        positions[k][0] == positions[k][1] && ZVTextMarkNearChunk(ctxt, type, uint32_t(positions[k][0]), r_mark))
+    {
+        r_read = true;
+        return true;
+    }
     r_read = MarkTextLevels(chunk, ctxt, set, false, false, &positions, r_mark) &&
              ZVValueGetTypeCode(r_mark.value) == kZVValueTypeCodeString &&
              ZVStringIsNative(reinterpret_cast<ZVStringRef>(r_mark.value));

@@ -971,6 +971,98 @@ static bool FindNativeWords(ZVStringRef text, ZVStringRef line_delimiter, uint32
     return true;
 }
 
+bool ZVTextMarkNearChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, ZVMarkedText &x_mark)
+{
+    if (x_mark.value == nullptr || ZVValueGetTypeCode(x_mark.value) != kZVValueTypeCodeString ||
+        ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)))
+        return false;
+    ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
+    ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
+    const char_t *native = position != nullptr ? ZVStringGetNativeCharPointer(text) : nullptr;
+    if (native == nullptr || position->mark < 0 || position->index + 2 < want || position->index > want)
+        return false;
+    Field field = position->field;
+    if (position->index + 1 < want)
+    {
+        // The chunk after the one kept; after the last one, the empty range at the end.
+        uint32_t next = field.start + field.length + field.delimiter;
+        if (field.delimiter == 0 || next >= uint32_t(x_mark.finish))
+        {
+            x_mark.start = x_mark.finish;
+            return true;
+        }
+        const void *hit = memchr(native + next, position->mark, uint32_t(x_mark.finish) - next);
+        field.start = next;
+        field.length = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - (native + next))
+                                      : uint32_t(x_mark.finish) - next;
+        field.delimiter = hit != nullptr ? 1 : 0;
+        MoveChunkPosition(*position, want - 1, field);
+    }
+    else if (position->index + 1 > want)
+    {
+        // The chunk before the one kept: it ends at the delimiter before it, and starts after the
+        // delimiter before that one or at the start of the range.
+        uint32_t end = field.start - 1;
+        uint32_t from = uint32_t(x_mark.start);
+        const void *hit = end > from ? memrchr(native + from, position->mark, end - from) : nullptr;
+        field.start = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - native) + 1 : from;
+        field.length = end - field.start;
+        field.delimiter = 1;
+        MoveChunkPosition(*position, want - 1, field);
+    }
+    x_mark.start = int32_t(field.start);
+    x_mark.finish = int32_t(field.start + field.length);
+    return true;
+}
+
+// Line or item `want` (from 1) of immutable native text cut by a delimiter searched for, counted to
+// from the start of the range, or from a look-up before it, by one search per delimiter: the
+// fields would give the same, but a far line ("line 20000 of t") would make a list of them all.
+// The chunk found is kept for the next look-up. False, with nothing done, for any other text.
+static bool MarkFarChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, ZVMarkedText &x_mark)
+{
+    ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
+    if (ZVStringIsMutable(text))
+        return false;
+    int32_t mark = SearchMark(ChunkDelimiter(ctxt, type));
+    const char_t *native = mark >= 0 ? ZVStringGetNativeCharPointer(text) : nullptr;
+    if (native == nullptr)
+        return false;
+    uint32_t finish = uint32_t(x_mark.finish);
+    // Chunk `index` (0-based) begins at `at`.
+    uint32_t index = 0, at = uint32_t(x_mark.start);
+    const ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
+    if (position != nullptr && position->index + 1 < want)
+    {
+        if (position->field.delimiter == 0)
+        {
+            x_mark.start = x_mark.finish;
+            return true;
+        }
+        index = position->index + 1;
+        at = position->field.start + position->field.length + 1;
+    }
+    for (; index + 1 < want; index++)
+    {
+        const void *hit = at < finish ? memchr(native + at, mark, finish - at) : nullptr;
+        // Past the last chunk: the empty range at the end.
+        if (hit == nullptr)
+        {
+            x_mark.start = x_mark.finish;
+            return true;
+        }
+        at = uint32_t(static_cast<const char_t *>(hit) - native) + 1;
+    }
+    // At the end after a last delimiter, the chunk is the empty one there.
+    const void *hit = at < finish ? memchr(native + at, mark, finish - at) : nullptr;
+    Field field{at, hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - (native + at)) : finish - at,
+                hit != nullptr ? 1u : 0u};
+    KeepChunkPosition(ctxt, type, x_mark, text, want - 1, field);
+    x_mark.start = int32_t(field.start);
+    x_mark.finish = int32_t(field.start + field.length);
+    return true;
+}
+
 bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first, int32_t last, bool store,
                             bool remove, bool finer, ZVMarkedText &x_mark)
 {
@@ -982,48 +1074,8 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     // A line or item of native text that is only read, at, just after or just before the one
     // looked up last in the same range: found from there by one search, as the fields would find it.
     if ((type == kZVChunkTypeLine || type == kZVChunkTypeItem) && !store && !remove && first == last && first >= 1 &&
-        !ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)))
-    {
-        ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
-        uint32_t want = uint32_t(first);
-        ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
-        const char_t *native = position != nullptr ? ZVStringGetNativeCharPointer(text) : nullptr;
-        if (native != nullptr && position->mark >= 0 && position->index + 2 >= want && position->index <= want)
-        {
-            Field field = position->field;
-            if (position->index + 1 < want)
-            {
-                // The chunk after the one kept; after the last one, the empty range at the end.
-                uint32_t next = field.start + field.length + field.delimiter;
-                if (field.delimiter == 0 || next >= uint32_t(x_mark.finish))
-                {
-                    x_mark.start = x_mark.finish;
-                    return true;
-                }
-                const void *hit = memchr(native + next, position->mark, uint32_t(x_mark.finish) - next);
-                field.start = next;
-                field.length = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - (native + next))
-                                              : uint32_t(x_mark.finish) - next;
-                field.delimiter = hit != nullptr ? 1 : 0;
-                MoveChunkPosition(*position, want - 1, field);
-            }
-            else if (position->index + 1 > want)
-            {
-                // The chunk before the one kept: it ends at the delimiter before it, and starts
-                // after the delimiter before that one or at the start of the range.
-                uint32_t end = field.start - 1;
-                uint32_t from = uint32_t(x_mark.start);
-                const void *hit = end > from ? memrchr(native + from, position->mark, end - from) : nullptr;
-                field.start = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - native) + 1 : from;
-                field.length = end - field.start;
-                field.delimiter = 1;
-                MoveChunkPosition(*position, want - 1, field);
-            }
-            x_mark.start = int32_t(field.start);
-            x_mark.finish = int32_t(field.start + field.length);
-            return true;
-        }
-    }
+        (ZVTextMarkNearChunk(ctxt, type, uint32_t(first), x_mark) || MarkFarChunk(ctxt, type, uint32_t(first), x_mark)))
+        return true;
     // Words first to last of native text that is only read: found by one scan, with no fields.
     ZVStringRef subject = reinterpret_cast<ZVStringRef>(x_mark.value);
     const char_t *native = type == kZVChunkTypeWord && !store && !remove && first >= 1 && first <= last &&

@@ -207,6 +207,10 @@ void ZVMarkedTextDestroy(ZVMarkedText &mark);
 // finer clear the range takes in the chunk's separator, so that deleting it leaves no gap.
 bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first, int32_t last, bool store,
                             bool remove, bool finer, ZVMarkedText &x_mark);
+// Narrows the mark of immutable text to line or item `want` (from 1) of its range where a look-up
+// of the same text and range stands at, just before or just after it; false, with nothing done,
+// where none does (ZVTextMarkChunkByRange then finds it, and keeps its place).
+bool ZVTextMarkNearChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, ZVMarkedText &x_mark);
 // The same with an ordinal word: first to tenth, last, middle, any. Other ordinals fail.
 bool ZVTextMarkChunkByOrdinal(ZVExecContext &ctxt, ZVChunkType type, ZVChunkType ordinal, bool store, bool remove,
                               bool finer, ZVMarkedText &x_mark);

@@ -1506,6 +1506,24 @@ ZVVariable *ZVVariableReference::getvariable(ZVExecContext &ctxt)
 
 ZVVariableReference *ZVVariableReference::getrootvariablereference() { return this; }
 
+ZVStringRef ZVExpressionTextInPlace(ZVExecContext &ctxt, ZVExpression *operand)
+{
+    if (operand->plain_operand == 1)
+    {
+        ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
+        ZVValueTypeCode kind = ZVValueGetTypeCode(value);
+        return kind == kZVValueTypeCodeName     ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value))
+               : kind == kZVValueTypeCodeString ? reinterpret_cast<ZVStringRef>(value)
+                                                : nullptr;
+    }
+    auto *reference = operand->plain_operand == 2 ? static_cast<ZVVariableReference *>(operand) : nullptr;
+    ZVVariable *held =
+        reference != nullptr && IsPlain(reference) ? ZVVariableReferenceResolve(reference, ctxt) : nullptr;
+    return held != nullptr && !ZVVariableIsUnset(held) && held->value.type == kZVExecValueTagStringRef
+               ? held->value.stringref_value
+               : nullptr;
+}
+
 bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariableReference *other)
 {
     if (reference == other)

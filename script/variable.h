@@ -198,6 +198,10 @@ ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecCon
 bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
                                       ZVContainer *&r_container);
 bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariableReference *other);
+// The text a string literal, or a plain variable (not a parameter, no keys) holding text, gives:
+// what its evaluation would hand over, read in place and not retained; none for any other operand
+// or value. Neither reads anything but itself.
+ZVStringRef ZVExpressionTextInPlace(ZVExecContext &ctxt, ZVExpression *operand);
 // The fast forms of a reference without keys: the number its variable (or a parameter's, when the
 // parameter has no keys) holds as a plain number, read in place; and, for a plain reference (not
 // a parameter), a number stored as ZVVariableReferenceStore stores it. False, with nothing done,

@@ -1161,8 +1161,11 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
 
 bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target)
 {
-    if (root == nullptr || root->text_join == 0 || target == nullptr || target->key_count != 0 || target->flags != 0)
+    if (root == nullptr || target == nullptr || target->key_count != 0 || target->flags != 0)
         return false;
+    // A lone text: appended as it stands.
+    if (root->text_join == 0)
+        return root->plain_operand == 1 || (root->plain_operand == 2 && IsPlainOperand(root, target));
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = JoinNodes(root, nodes);
     if (depth == 0 || nodes[depth - 1]->left == nullptr || !IsPlainOperand(nodes[depth - 1]->left, target))
@@ -1176,10 +1179,25 @@ bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target)
 bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target)
 {
     ZVExpression *nodes[kJoinDepth];
-    uint32_t depth = JoinNodes(root, nodes);
-    ZVVariable *variable = depth != 0 ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
+    uint32_t depth = root->text_join != 0 ? JoinNodes(root, nodes) : 0;
+    ZVVariable *variable = depth != 0 || root->text_join == 0 ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
     if (variable == nullptr || variable->value.type != kZVExecValueTagStringRef)
         return false;
+    if (depth == 0)
+    {
+        // The operand's text as it stands; the target's own goes the general way.
+        ZVStringRef piece = !ZVVariableIsUnset(variable) ? ZVExpressionTextInPlace(ctxt, root) : nullptr;
+        ZVStringRef text = piece != nullptr && piece != variable->value.stringref_value
+                               ? ZVVariableMutableText(variable, ctxt)
+                               : nullptr;
+        if (text == nullptr)
+            return false;
+        if (!ZVStringAppend(text, piece))
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+        else
+            ZVVariableNotifyChanged(variable, ctxt);
+        return true;
+    }
     // Every operand first, so that the target changes only once they all have text.
     {
         PlainTexts texts;

@@ -87,6 +87,23 @@ constexpr int32_t kExecErrorMatchNotContainer = 299;
 constexpr int32_t kExecErrorMatchText = 302;
 constexpr int32_t kExecErrorReplaceTextOperand = 502;
 
+// A skip that a plain variable holds as a whole number, read as the conversion reads it; false,
+// with nothing done, for any other.
+bool WholeSkipInPlace(ZVExecContext &ctxt, ZVExpression *operand, uint32_t &r_skip)
+{
+    if (operand == nullptr)
+    {
+        r_skip = 0;
+        return true;
+    }
+    double number;
+    if (operand->plain_operand != 2 || !operand->evalnumber(ctxt, number) || !(number >= 0.0) ||
+        number > 4294967295.0 || number != double(uint32_t(number)))
+        return false;
+    r_skip = uint32_t(number);
+    return true;
+}
+
 class ZVOffsetFunction : public ZVExpression
 {
 public:
@@ -123,9 +140,22 @@ public:
     {
         r_value = ZVExecValue{};
         uint32_t chunks = 0;
+        uint32_t position = 0;
+        ZVStringRef a = nullptr, b = nullptr;
+        // Operands that read only themselves are taken as they stand, in the order the general
+        // evaluation takes them: no value is made of the text only to be converted back.
+        if (info->routine != nullptr && WholeSkipInPlace(ctxt, skip, chunks) &&
+            (a = ZVExpressionTextInPlace(ctxt, sought)) != nullptr && (b = ZVExpressionTextInPlace(ctxt, text)) != nullptr)
+        {
+            info->routine(ctxt, a, b, chunks, position);
+            if (ZVExecStatusIsError(ctxt.status))
+                return;
+            r_value.uint_value = position;
+            r_value.type = kZVExecValueTagUInt;
+            return;
+        }
         if (!ZVExecContextEvalOptionalExprKind8OrDefault(ctxt, skip, 0, kExecErrorOffsetSkip, chunks))
             return;
-        uint32_t position = 0;
         if (info->routine == nullptr)
         {
             ZVDataRef a = nullptr, b = nullptr;
@@ -142,7 +172,6 @@ public:
         }
         else
         {
-            ZVStringRef a = nullptr, b = nullptr;
             if (!ZVExecContextEvalExpr(ctxt, sought, kExecErrorOffsetSought, a))
                 return;
             if (!ZVExecContextEvalExpr(ctxt, text, kExecErrorOffsetText, b))

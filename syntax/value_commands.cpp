@@ -295,6 +295,14 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
         if (!ZVExecContextHasError(ctxt) && value.type == kZVExecValueTagDouble &&
             ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
             return;
+        // The whole number an offset, count or length gives is stored as it is, as below.
+        if (!ZVExecContextHasError(ctxt) && value.type == kZVExecValueTagUInt)
+        {
+            ZVVariableReferenceClearUnset(destination->variable, ctxt);
+            if (!ZVVariableReferenceStore(destination->variable, ctxt, value, kZVVariableStoreInto))
+                ctxt.status = kZVExecStatusError;
+            return;
+        }
         if (ZVExecContextSettleAsIs(ctxt, kPutExecSource, value))
             PutIntoVariable(ctxt, destination, kind, value, true);
         return;

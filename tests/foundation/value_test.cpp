@@ -571,8 +571,9 @@ TEST_F(ValueTest, SmallBuffersMoveAndReleaseLikeOthers)
 }
 
 // A text buffer grown from 1 MB on moves to a mapping of its own and keeps its bytes as it grows
-// and shrinks there, back to the C allocator below half of that; many of them live at once and go
-// in any order. A string grown that large still gives data a copy of its text.
+// and shrinks there (to either side of a whole huge page), back to the C allocator below half of
+// that; many of them live at once and go in any order. A string grown that large still gives data
+// a copy of its text.
 TEST_F(ValueTest, LargeTextBuffersKeepTheirBytesInTheirOwnMappings)
 {
     char *bytes;
@@ -589,7 +590,8 @@ TEST_F(ValueTest, LargeTextBuffersKeepTheirBytesInTheirOwnMappings)
     const Step steps[] = {
         {4000, true, false},        {(1 << 20) - 1, true, false}, {3 << 20, true, true},  {9 << 20, true, true},
         {9 << 20, false, true},     {600 << 10, false, true},     {100 << 10, true, false}, {5 << 20, false, false},
-        {2 << 20, true, true},
+        {2 << 20, true, true},      {(2 << 20) + 1, true, true}, {(4 << 20) - 1, true, true}, {(1 << 20) + 1, false, true},
+        {(2 << 20) - 1, true, true},
     };
     size_t held = 10;
     for (const Step &step : steps)

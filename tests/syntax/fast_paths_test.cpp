@@ -178,6 +178,17 @@ const Case kAppendJoinCases[] = {
     // An operand holding an array, or the target unset, takes the general path.
     {"put 1 into a[1]\nput \"x\" into t\nput \"<\" & a & \">\" after t\nput \"y\" & \"z\" after v\nput t & \"|\" & v",
      "x<>|yz", kRuns, ""},
+    // A lone literal or variable appended as it stands: the target itself, an unset operand (its
+    // name), a text shared with another variable, UTF-16 text, a target or an operand holding a
+    // number, a global, and empty texts.
+    {"put \"ab\" into t\nput \"c\" after t\nput \"de\" into s\nput s after t\nput t after t\nput zz after t\n"
+     "put t into u\nput \"x\" after t\nput numToCodepoint(945) after t\nput \"y\" after t\n"
+     "put t & \"|\" & u & \"|\" & the length of t",
+     "abcdeabcdezzx?y|abcdeabcdezz|15", kRuns, ""},
+    {"global gT\nput 5 into n\nput \"a\" after n\nput 7 into m\nput \"k\" into w\nput m after w\n"
+     "set the numberFormat to \"0.00\"\nput 1 / 4 into q\nput q after w\nput \"g\" after gT\nput \"h\" after gT\n"
+     "put empty into e\nput \"\" after e\nput e after e\nput n & \"|\" & w & \"|\" & gT & \"|[\" & e & \"]\"",
+     "5a|k70.25|gh|[]", kRuns, ""},
     // An operand that fails leaves the target as it was.
     {"on test\nput \"keep\" into t\nput \"-\" after t\nput 0 into z\ntry\nput \"a\" & t & 1 / z after t\ncatch e\nend try\n"
      "try\nput \"b\" && boom() after t\ncatch e\nend try\nput t\nend test\nfunction boom\nthrow \"x\"\nend boom",
@@ -214,6 +225,15 @@ const Case kPutNumberCases[] = {
     {"put \"a 007 b 1.50\" into t\nput word 2 of t into x\nput word 4 of t into y\nput x & \",\" & y & \",\" & x + y",
      "007,1.50,8.5", kRuns, ""},
     {"put 1 into x\nput 1e300 * 1e300 into x", "", ScriptOutcome::kExecError, "396"},
+    // The whole number an offset, count or length gives keeps its text under the numberFormat, into
+    // a local never assigned, one that held an array or text, a global, and a parameter by reference.
+    {"on test\nglobal gN\nput offset(\"c\", \"abc\") into x\nset the numberFormat to \"0.00\"\n"
+     "put x & \",\" & x + 0 & \",\" & (x is 3) into r\nput 1 into y[1]\nput the number of chars of \"abcd\" into y\n"
+     "put \",\" & y & \",\" & the number of elements of y & \",\" & (y is an array) after r\n"
+     "put the length of \"abcde\" into gN\nput \",\" & gN after r\nput \"t\" into z\nput itemOffset(\"b\", \"a,b\") into z\n"
+     "put \",\" & z & \",\" & (z + 1) after r\nbump z\nput \",\" & z after r\nput r\nend test\n"
+     "on bump @p\nput offset(\"a\", \"xxa\") into p\nend bump",
+     "3,3.00,true,4,0,false,5,2,3.00,3", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, NumbersPutIntoVariablesStayNumbers)
@@ -939,6 +959,100 @@ const Case kCaselessSearchCases[] = {
 TEST_F(FastPathsTest, CaselessSearchesFoldAsTheComparisonDoes)
 {
     ExpectScripts(kCaselessSearchCases);
+}
+
+// The length of one line or item of a plain variable's text, next to the one looked up last, is
+// measured where that look-up stood, and one far from it is counted to without a list of fields; each case puts those lengths, then those of the same chunks
+// of the text evaluated ("" & t): back and forth, past the end, at 0 and from the end, a text
+// that ends with its delimiter, empty chunks, a letter as the delimiter under either case option,
+// a delimiter of two characters, a range of one line, the last line, and a text changed between
+// look-ups.
+const Case kNearLengthCases[] = {
+    {"put \"a\" & return & \"bb\" & return & return & \"dddd\" & return into t\n"
+     "repeat for each item k in \"5,4,3,2,1,1,2,3,4,5,6,7,6,2,0,-1,9\"\nput k + 0 into i\n"
+     "put the length of line i of t & \",\" after r\n"
+     "put the length of line i of (t & \"\") & \",\" after g\nend repeat\nput r & \"|\" & g",
+     "0,4,0,2,1,1,2,0,4,0,0,0,0,2,0,4,0,|0,4,0,2,1,1,2,0,4,0,0,0,0,2,0,4,0,", kRuns, ""},
+    {"put \"x,yy,,zzzz\" into w\nrepeat for each item k in \"4,3,2,1,2,5,4\"\nput k + 0 into i\n"
+     "put the length of item i of w & \",\" after r\n"
+     "put the length of item i of (w & \"\") & \",\" after g\nend repeat\nput r & \"|\" & g",
+     "4,0,2,1,2,0,4,|4,0,2,1,2,0,4,", kRuns, ""},
+    {"put \"aXbbxcccXd\" into u\nset the lineDelimiter to \"x\"\n"
+     "repeat for each item k in \"4,3,2,1\"\nput k + 0 into i\n"
+     "put the length of line i of u & \",\" after r\n"
+     "put the length of line i of (u & \"\") & \",\" after g\nend repeat\n"
+     "set the caseSensitive to true\nput 2 into i\n"
+     "put the length of line i of u & \",\" & the length of line 3 of u after r\n"
+     "put the length of line i of (u & \"\") & \",\" & the length of line 3 of (u & \"\") after g\n"
+     "put r & \"|\" & g",
+     "1,3,2,1,5,0|1,3,2,1,5,0", kRuns, ""},
+    {"set the lineDelimiter to \"ab\"\nput \"1ab22ab333\" into v\n"
+     "put the length of line 3 of v & \",\" & the length of line 2 of v & \"|\" & the length of line 3 of (v & \"\") & \",\" & the length of line 2 of (v & \"\")",
+     "3,2|3,2", kRuns, ""},
+    {"put \"a\" & return & \"bb\" & return & return & \"dddd\" & return into t\nput 3 into i\n"
+     "put the length of line 3 of t into x\nput \"ee\" after line 3 of t\n"
+     "put x & \",\" & the length of line i of t & \",\" & the length of line 2 to 2 of t & \",\" & the length of the last line of t into r\n"
+     "put x & \",\" & the length of line i of (t & \"\") & \",\" & the length of line 2 to 2 of (t & \"\") & \",\" & the length of the last line of (t & \"\") into g\n"
+     "put r & \"|\" & g",
+     "0,2,2,4|0,2,2,4", kRuns, ""},
+    // Far lines counted to from the start or from the one kept, past the end from either, items of
+    // a line, and an empty text.
+    {"put \"a,b\" & return & \"c,dd\" & return & \"e\" into t\nput 2 into j\nput empty into e\nput 1 into i\n"
+     "put the length of item j of line 2 of t & \",\" & the length of line 9 of t & \",\" & the length of line 3 of t & "
+     "\",\" & the length of line 7 of t & \",\" & the length of item 3 of line 2 of t & \",\" & line 1 of t & \",\" & "
+     "the length of line i of e & the length of line 2 of e into r\n"
+     "put the length of item j of line 2 of (t & \"\") & \",\" & the length of line 9 of (t & \"\") & \",\" & "
+     "the length of line 3 of (t & \"\") & \",\" & the length of line 7 of (t & \"\") & \",\" & "
+     "the length of item 3 of line 2 of (t & \"\") & \",\" & line 1 of (t & \"\") & \",\" & "
+     "the length of line i of (e & \"\") & the length of line 2 of (e & \"\") into g\nput r & \"|\" & g",
+     "2,0,1,0,0,a,b,00|2,0,1,0,0,a,b,00", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, LengthsOfNearLinesGiveWhatTheEvaluatedTextGives)
+{
+    ExpectScripts(kNearLengthCases);
+}
+
+// Offsets of a literal or a plain variable in a plain variable's text read their operands in place;
+// each case puts the in-place answers, then those of the same operands evaluated ("" & t, p + 0):
+// skips before, at and past a match, at and past the end; skips that are no whole number, or
+// text; a sought variable left unset (its name), a text variable holding a number, empty texts,
+// the case option, text whose characters are many code units, and the chunk offsets.
+const Case kOffsetInPlaceCases[] = {
+    {"put \"hay \" after t\nput \"Needle hay needle\" after t\n"
+     "repeat for each item k in \"0,4,5,15,16,21,22\"\nput k + 0 into p\n"
+     "put offset(\"needle\", t, p) & \",\" after r\nput offset(\"needle\" & \"\", t & \"\", p + 0) & \",\" after g\n"
+     "end repeat\nput r & \"|\" & g",
+     "5,1,11,1,0,0,0,|5,1,11,1,0,0,0,", kRuns, ""},
+    {"repeat for each item k in \"2.5,2.4,3.5,-1,0.0,1e1\"\nput k + 0 into p\n"
+     "put offset(\"a\", \"xxaxxaxxa\", p) & \",\" after r\n"
+     "put offset(\"a\" & \"\", \"xxaxxaxxa\" & \"\", p + 0) & \",\" after g\nend repeat\n"
+     "put \"3\" into p\nput r & \"|\" & g & \"|\" & offset(\"a\", \"xxaxxa\", p) & \"|\" & "
+     "offset(\"a\" & \"\", \"xxaxxa\" & \"\", p + 0)",
+     "1,1,3,0,3,0,|1,1,3,0,3,0,|3|3", kRuns, ""},
+    {"put \"e\" & numToCodepoint(769) & \"xe\" & numToCodepoint(769) & \"x\" into u\nput 2 into p\nput 3 into q\n"
+     "put offset(\"x\", u) & \",\" & offset(\"x\", u, p) & \",\" & offset(\"x\", u, q) & \"|\" & offset(\"x\", u & \"\") & "
+     "\",\" & offset(\"x\", u & \"\", p + 0) & \",\" & offset(\"x\", u & \"\", q + 0)",
+     "2,0,1|2,0,1", kRuns, ""},
+    {"put 12345 into n\nput \"azzb\" into t\nput offset(zz, t) & \",\" & offset(\"3\", n) & \",\" & offset(t, t) & "
+     "\",\" & offset(\"\", t) & \",\" & offset(\"a\", e) & \"|\" & offset(zz & \"\", t & \"\") & \",\" & "
+     "offset(\"3\", n & \"\") & \",\" & offset(t & \"\", t & \"\") & \",\" & offset(\"\" & \"\", t & \"\") & \",\" & "
+     "offset(\"a\", e & \"\")",
+     "2,3,1,0,0|2,3,1,0,0", kRuns, ""},
+    {"set the caseSensitive to true\nput \"hay Needle hay needle\" into t\nput 3 into p\n"
+     "put offset(\"needle\", t) & \",\" & offset(\"Needle\", t, p) & \",\" & offset(\"NEEDLE\", t) & \"|\" & "
+     "offset(\"needle\", t & \"\") & \",\" & offset(\"Needle\", t & \"\", p + 0) & \",\" & offset(\"NEEDLE\", t & \"\")",
+     "16,2,0|16,2,0", kRuns, ""},
+    {"put \"a\" & return & \"b,c\" & return & \"b c\" into w\nput 1 into p\n"
+     "put lineOffset(\"b c\", w, p) & \",\" & itemOffset(\"C\", w, p) & \",\" & wordOffset(\"c\", w, p) & \"|\" & "
+     "lineOffset(\"b c\", w & \"\", p + 0) & \",\" & itemOffset(\"C\", w & \"\", p + 0) & \",\" & "
+     "wordOffset(\"c\", w & \"\", p + 0)",
+     "2,1,1|2,1,1", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, OffsetsReadInPlaceGiveWhatEvaluatedOperandsGive)
+{
+    ExpectScripts(kOffsetInPlaceCases);
 }
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)

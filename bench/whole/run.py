@@ -2,16 +2,17 @@
 # Whole-process workloads: each NAME.zvs (a startUp body, or a whole script when it has its own
 # startUp) is packed into a copy of each engine given and run with "-ui", beside NAME.tcl run by
 # tclsh with the same work and size, alternating engine and Tcl run by run. For every workload
-# and size it prints the wall time (min and median) and the largest resident size (median, GNU
-# time's %M) of each side, each engine's ratios to Tcl, and each side's growth from 1x to 10x the
-# size (median time at 10x over median time at 1x). Every side must print the same check value.
+# and size it prints the wall time (min and median) and the largest resident size (GNU time's %M
+# of one more run, apart: the wrapper's own start would weigh on every short run's time) of each
+# side, each engine's ratios to Tcl, and each side's growth from 1x to 10x the size (median time at
+# 10x over median time at 1x). Every side must print the same check value.
 # The image workloads' peer is Tk (tclsh with Tk, on a virtual display of its own), which reads
 # no BMP: it makes its photo of the PPM of the same pixels (of their PNG for a BMP with alpha),
 # and keeps no coded form, so the paint compression and the reads of the text are the engine's
 # alone.
 #   bench/whole/run.py --engine after=build/release/engine/zovalin \
 #       --engine before=/work/before/build/release/engine/zovalin [--runs 5] [--only char_walk]
-import argparse, os, shutil, statistics, subprocess, sys, tempfile, time
+import argparse, os, shutil, statistics, subprocess, sys, tempfile, threading, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -93,12 +94,28 @@ def pack(tools, engine, script, folder):
 
 
 def timed(command, timeout, env=None):
-    start = time.monotonic()
-    result = subprocess.run(['/usr/bin/time', '-f', '%M'] + command, capture_output=True, text=True,
-                            timeout=timeout, env=env)
-    elapsed = time.monotonic() - start
-    rss = int(result.stderr.strip().splitlines()[-1])
-    return elapsed, rss, result.stdout.strip()
+    """Wall time and output of one run, spawned straight from here."""
+    with tempfile.TemporaryFile() as out:
+        start = time.monotonic()
+        process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL, env=env)
+        # A wait with a timeout polls, in steps that would round every short run's time.
+        timer = threading.Timer(timeout, process.kill)
+        timer.start()
+        process.wait()
+        elapsed = time.monotonic() - start
+        timer.cancel()
+        if elapsed >= timeout:
+            raise subprocess.TimeoutExpired(command, timeout)
+        out.seek(0)
+        return elapsed, out.read().decode('utf-8', 'replace').strip()
+
+
+def peak(command, timeout, env=None):
+    """The largest resident size (KB) of one run. A child of this process would count this
+    process's own size from before its exec, so a small wrapper starts it."""
+    result = subprocess.run(['/usr/bin/time', '-f', '%M'] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, timeout=timeout, env=env)
+    return int(result.stderr.strip().splitlines()[-1])
 
 
 def main():
@@ -144,19 +161,20 @@ def main():
                 checks = {}
                 for _ in range(args.runs):
                     for side, command in sides:
-                        elapsed, rss, out = timed(command, args.timeout, tcl_env if side == 'tcl' else None)
-                        results[side].append((elapsed, rss))
+                        elapsed, out = timed(command, args.timeout, tcl_env if side == 'tcl' else None)
+                        results[side].append(elapsed)
                         checks[side] = out
+                peaks = {side: peak(command, args.timeout, tcl_env if side == 'tcl' else None)
+                         for side, command in sides}
                 if len(set(checks.values())) != 1:
                     print('%s x%d: the check values differ: %s' % (label, scale, checks), file=sys.stderr)
-                tcl = results['tcl']
-                tcl_min = min(t for t, _ in tcl)
-                tcl_med = statistics.median(t for t, _ in tcl)
-                tcl_rss = statistics.median(r for _, r in tcl)
+                tcl_min = min(results['tcl'])
+                tcl_med = statistics.median(results['tcl'])
+                tcl_rss = peaks['tcl']
                 row = ['%-22s x%-2d' % (label, scale)]
                 for side, _ in sides:
-                    times = [t for t, _ in results[side]]
-                    rss = statistics.median(r for _, r in results[side])
+                    times = results[side]
+                    rss = peaks[side]
                     medians.setdefault(side, {})[scale] = statistics.median(times)
                     cell = '%s %.3f/%.3fs %dMB' % (side, min(times), statistics.median(times), rss // 1024)
                     if side != 'tcl':

@@ -7,6 +7,7 @@
 // rendering of an immutable UTF-16 string is a second buffer that lives with it.
 #include "foundation/string_private.h"
 
+#include <atomic>
 #include <cstring>
 #include <unicode/uchar.h>
 
@@ -434,7 +435,11 @@ bool ZVStringReplaceSoleNativeText(ZVStringRef string, const char_t *chars, uint
         string->native = buffer;
     }
     ZVStringForgetIfWatched(string);
-    memcpy(string->native, chars, count);
+    // A character of a walk, most often: one byte is written without the call.
+    if (count == 1)
+        string->native[0] = chars[0];
+    else
+        memcpy(string->native, chars, count);
     string->native[count] = 0;
     string->length = count;
     string->capacity = 0;
@@ -454,12 +459,18 @@ bool ZVStringReplaceSoleText(ZVStringRef string, const unichar_t *chars, uint32_
         return false;
     bool is_native = true;
     for (uint32_t i = 0; is_native && i < count; i++)
-        is_native = ZVUnicodeCharToNative(chars[i], native[i]);
+    {
+        native[i] = char_t(chars[i]);
+        is_native = chars[i] < 0x80 || ZVUnicodeCharToNative(chars[i], native[i]);
+    }
     if (is_native && ZVStringStorageIsNative(string))
         return ZVStringReplaceSoleNativeText(string, native, count);
+    // The buffer holds at least the old text; a walk going from UTF-16 characters to native
+    // ones keeps it rather than resizing it at every change of storage.
     size_t size = is_native ? size_t(count) + 1 : (size_t(count) + 1) * sizeof(unichar_t);
-    void *buffer;
-    if (!ZVMemoryReallocate(string->buffer, size, buffer))
+    size_t held = (size_t(string->length) + 1) * (ZVStringStorageIsNative(string) ? 1 : sizeof(unichar_t));
+    void *buffer = string->buffer;
+    if ((size > held || size + 64 < held) && !ZVMemoryReallocate(string->buffer, size, buffer))
         return false;
     ZVStringForgetIfWatched(string);
     // A UTF-16 text may have kept a native rendering of itself.
@@ -927,7 +938,7 @@ bool ZVStringConvertStorageToNative(ZVStringRef string)
 
 // Whether the character may join the one before or after it in a grapheme cluster (the break
 // classes Extend, ZWJ, SpacingMark, Prepend, L, V and T), or has a non-zero combining class.
-static bool JoinsCluster(codepoint_t c)
+static bool LooksUpJoinsCluster(codepoint_t c)
 {
     switch (ZVUnicodeGetIntProperty(c, kZVUnicodePropertyGraphemeClusterBreak))
     {
@@ -942,6 +953,25 @@ static bool JoinsCluster(codepoint_t c)
     default:
         return ZVUnicodeGetIntProperty(c, kZVUnicodePropertyCanonicalCombiningClass) != 0;
     }
+}
+
+// The units of the basic plane whose answer is known, and those among them that join a cluster:
+// a text's walk asks of each unit, and an answer takes two property look-ups.
+static std::atomic<uint64_t> s_cluster_known[65536 / 64];
+static std::atomic<uint64_t> s_cluster_joins[65536 / 64];
+
+static bool JoinsCluster(codepoint_t c)
+{
+    if (c > 0xFFFF)
+        return LooksUpJoinsCluster(c);
+    uint64_t bit = uint64_t(1) << (c & 63);
+    if ((s_cluster_known[c >> 6].load(std::memory_order_acquire) & bit) != 0)
+        return (s_cluster_joins[c >> 6].load(std::memory_order_relaxed) & bit) != 0;
+    bool joins = LooksUpJoinsCluster(c);
+    if (joins)
+        s_cluster_joins[c >> 6].fetch_or(bit, std::memory_order_relaxed);
+    s_cluster_known[c >> 6].fetch_or(bit, std::memory_order_release);
+    return joins;
 }
 
 void ZVStringCheckFacts(ZVStringRef string)

@@ -5,6 +5,7 @@
 
 #include "foundation/string_compare.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "foundation/locale.h"
@@ -171,6 +172,24 @@ static bool UnitCanBecomeNative(unichar_t unit, ZVStringCompareOptions options)
     return c <= 0xFFFF && ZVUnicodeCharToNative(unichar_t(c), native);
 }
 
+// The units found to stay without a native form under options 1, 2 and 3: the answer for a unit
+// never changes, and finding it folds and normalises.
+static std::atomic<uint64_t> s_stays_foreign[3][65536 / 64];
+
+static bool UnitStaysForeign(unichar_t unit, ZVStringCompareOptions options)
+{
+    if (options == kZVStringOptionCompareExact || options > kZVStringOptionCompareCaseless)
+        return !UnitCanBecomeNative(unit, options);
+    std::atomic<uint64_t> &word = s_stays_foreign[options - 1][unit >> 6];
+    uint64_t bit = uint64_t(1) << (unit & 63);
+    if ((word.load(std::memory_order_relaxed) & bit) != 0)
+        return true;
+    if (UnitCanBecomeNative(unit, options))
+        return false;
+    word.fetch_or(bit, std::memory_order_relaxed);
+    return true;
+}
+
 // A UTF-16 string cannot equal native text when it holds a character that has no native form
 // and that the options cannot turn into one; under normalisation only text known to hold no
 // combining marks qualifies, as marks may compose with a native base. The Can-be-native flag
@@ -182,15 +201,19 @@ bool ZVStringCannotMatchNative(ZVStringRef string, ZVStringCompareOptions option
     if (ZVStringStorageIsNative(text) || ZVStringHasFlag(text, kZVStringFlagCanBeNative))
         return false;
     bool normalising = options == kZVStringOptionCompareNonliteral || options == kZVStringOptionCompareFolded;
+    uint32_t length = ZVStringStorageLength(text);
+    // The facts of a short text (a character of a walk) cost less to find than the normalising
+    // comparison they can spare.
+    if (normalising && length <= 16 && !ZVStringHasFlag(text, kZVStringFlagChecked))
+        ZVStringCheckFacts(text);
     bool known_uncombined = ZVStringHasFlag(text, kZVStringFlagChecked) && ZVStringHasFlag(text, kZVStringFlagUncombined);
     if (normalising && !known_uncombined)
         return false;
     const unichar_t *units = ZVStringStorageChars(text);
-    uint32_t length = ZVStringStorageLength(text);
     for (uint32_t i = 0; i < length; i++)
     {
         char_t c;
-        if (!ZVUnicodeCharToNative(units[i], c) && !UnitCanBecomeNative(units[i], options))
+        if (!ZVUnicodeCharToNative(units[i], c) && UnitStaysForeign(units[i], options))
             return true;
     }
     return false;

@@ -97,19 +97,6 @@ void ZVExecContextSetRowDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
     ReplaceDelimiter(ctxt.row_delimiter, delimiter);
 }
 
-ZVStringCompareOptions ZVExecContextGetCaseSensitivity(const ZVExecContext &ctxt)
-{
-    bool case_sensitive = ctxt.case_sensitive == 1;
-    bool form_sensitive = ctxt.form_sensitive == 1;
-    if (case_sensitive && form_sensitive)
-        return kZVStringOptionCompareExact;
-    if (case_sensitive)
-        return kZVStringOptionCompareNonliteral;
-    if (form_sensitive)
-        return kZVStringOptionCompareCaseless;
-    return kZVStringOptionCompareFolded;
-}
-
 // ---- Raising execution errors -----------------------------------------------------------------
 
 void ZVExecContextLegacyThrow(ZVExecContext &ctxt, int32_t code, ZVValueRef hint)

@@ -81,7 +81,18 @@ void ZVExecContextSetRowDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter);
 
 // The comparison mode the option bytes select: both set 0 (exact), caseSensitive alone 1,
 // formSensitive alone 3, neither 2.
-ZVStringCompareOptions ZVExecContextGetCaseSensitivity(const ZVExecContext &ctxt);
+inline ZVStringCompareOptions ZVExecContextGetCaseSensitivity(const ZVExecContext &ctxt)
+{
+    bool case_sensitive = ctxt.case_sensitive == 1;
+    bool form_sensitive = ctxt.form_sensitive == 1;
+    if (case_sensitive && form_sensitive)
+        return kZVStringOptionCompareExact;
+    if (case_sensitive)
+        return kZVStringOptionCompareNonliteral;
+    if (form_sensitive)
+        return kZVStringOptionCompareCaseless;
+    return kZVStringOptionCompareFolded;
+}
 // True only when the caseSensitive byte is exactly 1: how array keys are matched.
 inline bool ZVExecContextIsCaseSensitive(const ZVExecContext &ctxt) { return ctxt.case_sensitive == 1; }
 

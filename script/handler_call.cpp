@@ -658,7 +658,9 @@ static inline __attribute__((always_inline)) bool StorePiece(ZVExecContext &ctxt
 {
     if (count != 0 && variable->key_count == 0 && (variable->flags & kZVVariableReferenceParameter) == 0)
     {
-        ZVVariable *held = ZVVariableReferenceResolve(variable, ctxt);
+        ZVVariable *held;
+        if (!ZVVariableReferenceLocalOf(variable, held))
+            held = ZVVariableReferenceResolve(variable, ctxt);
         if (held != nullptr && !ZVVariableIsUnset(held) && held->value.type == kZVExecValueTagStringRef &&
             ReplaceSoleText(held->value.stringref_value, chars, count))
         {
@@ -742,7 +744,28 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
     uint32_t last_start = 0, last_length = 0;
     bool any = false;
     bool completed = true;
-    for (;;)
+    // Code units, and characters of text whose every unit is one, are the units in turn: the
+    // iterator's own text, which the body cannot change, is walked without its step.
+    bool by_unit = (native != nullptr || units != nullptr) && iterator.chunk_type == kZVChunkTypeCodeunit;
+    auto walk_units = [&](const auto *text) {
+        for (uint32_t i = uint32_t(iterator.start); i < iterator.end; i++)
+        {
+            any = true;
+            last_start = i;
+            last_length = 1;
+            AtRepeat(ctxt, line, column);
+            if (!StorePiece(ctxt, variable, text + i, 1) || !RunBody(ctxt, body, line, column))
+            {
+                completed = false;
+                return;
+            }
+        }
+    };
+    if (by_unit && native != nullptr)
+        walk_units(native);
+    else if (by_unit)
+        walk_units(units);
+    while (!by_unit)
     {
         if (!ZVTextChunkIteratorStep(iterator, ctxt))
             break;

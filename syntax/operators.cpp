@@ -15,6 +15,7 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
 #include "modules/logic_math.h"
@@ -523,36 +524,44 @@ static inline __attribute__((always_inline)) bool HeldNumber(const ZVVariable *v
     return true;
 }
 
-// The operand's plain number by its kind, as ZVVariableReferenceFetchNumber or the operand's own
-// evalnumber gives it; false sends the comparison to the general path.
-static inline __attribute__((always_inline)) bool ReadPlainNumber(uint8_t kind, ZVExpression *operand,
-                                                                  double constant, ZVExecContext &ctxt,
-                                                                  double &r_number)
+// The variable an operand of kind 1 (a local), 4 (a fixed variable) or 5 (a parameter without
+// keys) reads in place; none for the others.
+static inline __attribute__((always_inline)) ZVVariable *HeldVariable(uint8_t kind, ZVExpression *operand)
 {
     ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
     if (kind == 1)
     {
         ZVHandler *handler = reference->handler;
-        return reference->index < handler->variable_count &&
-               HeldNumber(handler->variables[reference->index], true, r_number);
-    }
-    if (kind == 2)
-    {
-        r_number = constant;
-        return true;
+        return reference->index < handler->variable_count ? handler->variables[reference->index] : nullptr;
     }
     if (kind == 4)
-        return HeldNumber(reference->variable, true, r_number);
+        return reference->variable;
     if (kind == 5)
     {
         ZVHandler *handler = reference->handler;
         ZVContainer *container = reference->index < handler->parameter_container_count
                                      ? handler->parameter_containers[reference->index]
                                      : nullptr;
-        return container != nullptr && container->key_count == 0 && HeldNumber(container->variable, false, r_number);
+        return container != nullptr && container->key_count == 0 ? container->variable : nullptr;
+    }
+    return nullptr;
+}
+
+// The operand's plain number by its kind, as ZVVariableReferenceFetchNumber or the operand's own
+// evalnumber gives it; false sends the comparison to the general path.
+static inline __attribute__((always_inline)) bool ReadPlainNumber(uint8_t kind, ZVExpression *operand,
+                                                                  double constant, ZVExecContext &ctxt,
+                                                                  double &r_number)
+{
+    if (kind == 1 || kind == 4 || kind == 5)
+        return HeldNumber(HeldVariable(kind, operand), kind != 5, r_number);
+    if (kind == 2)
+    {
+        r_number = constant;
+        return true;
     }
     if (kind == 6)
-        return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
+        return ZVVariableReferenceFetchNumber(static_cast<ZVVariableReference *>(operand), ctxt, r_number);
     // Arithmetic reads its operands under the numeric hint.
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
@@ -591,6 +600,101 @@ static bool NotPlainComparison(ZVPlainComparison &, int32_t, ZVExpression *, ZVE
     return false;
 }
 
+// The text of a string literal that is not empty and reads as no number: compared for equality
+// with anything but a number or an array, it compares as text, whatever the other side's text
+// reads as. None for other literals and other nodes.
+static ZVStringRef NonNumberText(ZVExecContext &ctxt, ZVExpression *operand)
+{
+    if (operand == nullptr || operand->plain_operand != 1)
+        return nullptr;
+    ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
+    ZVValueTypeCode code = value != nullptr ? ZVValueGetTypeCode(value) : kZVValueTypeCodeNull;
+    ZVStringRef text = code == kZVValueTypeCodeString ? reinterpret_cast<ZVStringRef>(value)
+                       : code == kZVValueTypeCodeName ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value))
+                                                      : nullptr;
+    if (text == nullptr || ZVStringIsEmpty(text))
+        return nullptr;
+    ZVExecStatus saved = ctxt.status;
+    double number;
+    bool converted = ZVExecContextConvertToDoubleValue(ctxt, value, number);
+    ctxt.status = saved;
+    return converted ? nullptr : text;
+}
+
+// The text a variable holds as a string or a name; none for anything else (a number, an array,
+// data, nothing), which the general path compares.
+static inline __attribute__((always_inline)) ZVStringRef HeldText(const ZVVariable *variable)
+{
+    if (variable == nullptr || ZVVariableIsUnset(variable))
+        return nullptr;
+    const ZVExecValue &held = variable->value;
+    ZVValueRef value = held.valueref_value;
+    if (value == nullptr || (held.type != kZVExecValueTagStringRef && held.type != kZVExecValueTagNameRef &&
+                             held.type != kZVExecValueTagValueRef))
+        return nullptr;
+    ZVValueTypeCode code = ZVValueGetTypeCode(value);
+    if (code == kZVValueTypeCodeString)
+        return reinterpret_cast<ZVStringRef>(value);
+    return code == kZVValueTypeCodeName ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value)) : nullptr;
+}
+
+// "=", "<>", "is" and "is not" of a variable holding text and a literal text that is no number:
+// the texts compare under the context's case and form sensitivity, as the routine compares them
+// once it finds that both are not numbers.
+template <uint8_t kKind, bool kLiteralLeft>
+static bool CompareWithText(ZVPlainComparison &node, int32_t, ZVExpression *left, ZVExpression *right,
+                            ZVExecContext &ctxt, bool &r_true)
+{
+    ZVStringRef text = HeldText(HeldVariable(kKind, kLiteralLeft ? right : left));
+    if (text == nullptr)
+        return false;
+    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
+    bool equal = node.native_constant != nullptr
+                     ? ZVStringIsEqualToNativeChars(text, node.native_constant, node.native_count, options)
+                     : ZVStringIsEqualTo(text, node.text_constant, options);
+    r_true = (node.true_orders & (equal ? 2 : 5)) != 0;
+    return true;
+}
+
+// The text comparison for the kinds found, or none.
+static bool SetUpTextComparison(ZVPlainComparison &node, int32_t token, ZVExpression *left, ZVExpression *right,
+                                ZVExecContext &ctxt)
+{
+    if (token != kZVOperatorEqual && token != kZVOperatorNotEqual)
+        return false;
+    typedef bool (*Compare)(ZVPlainComparison &, int32_t, ZVExpression *, ZVExpression *, ZVExecContext &, bool &);
+    static const struct
+    {
+        uint8_t kind;
+        Compare literal_right, literal_left;
+    } kTexts[] = {
+        {1, CompareWithText<1, false>, CompareWithText<1, true>},
+        {4, CompareWithText<4, false>, CompareWithText<4, true>},
+        {5, CompareWithText<5, false>, CompareWithText<5, true>},
+    };
+    double unused;
+    ZVStringRef text;
+    bool literal_left = false;
+    uint8_t kind = 0;
+    if ((text = NonNumberText(ctxt, right)) != nullptr)
+        kind = NumberOperandKind(ctxt, left, unused);
+    else if ((text = NonNumberText(ctxt, left)) != nullptr)
+    {
+        kind = NumberOperandKind(ctxt, right, unused);
+        literal_left = true;
+    }
+    for (const auto &row : kTexts)
+        if (row.kind == kind)
+        {
+            node.text_constant = text;
+            node.native_constant = ZVStringGetNativeCharPointer(text);
+            node.native_count = ZVStringGetLength(text);
+            node.compare = literal_left ? row.literal_left : row.literal_right;
+            return true;
+        }
+    return false;
+}
+
 // The kinds of a comparison's operands, worked out on its first evaluation, and the code that
 // compares them: locals, literals, fixed variables and parameters each pair by code of its own,
 // the others by the kinds held in the node.
@@ -623,7 +727,10 @@ static bool SetUpPlainComparison(ZVPlainComparison &node, int32_t token, ZVExpre
         {5, 2, CompareKinds<5, 2>}, {5, 4, CompareKinds<5, 4>}, {5, 5, CompareKinds<5, 5>},
     };
     if (node.left_number == 0 || node.right_number == 0)
-        node.compare = NotPlainComparison;
+    {
+        if (!SetUpTextComparison(node, token, left, right, ctxt))
+            node.compare = NotPlainComparison;
+    }
     else
     {
         node.compare = CompareKinds<0, 0>;

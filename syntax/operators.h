@@ -25,9 +25,10 @@ public:
     virtual bool hasunaryform();
 };
 
-// A comparison of two operands as plain numbers when both give them (false sends the node to the
-// general path): at first the code that works out how (the operands come after the node is
-// made), then the code for what it found.
+// A comparison of two operands as plain numbers when both give them, or of a variable's text
+// with a literal text that is no number (false sends the node to the general path): at first the
+// code that works out how (the operands come after the node is made), then the code for what it
+// found.
 struct ZVPlainComparison
 {
     bool (*compare)(ZVPlainComparison &self, int32_t token, ZVExpression *left, ZVExpression *right,
@@ -41,6 +42,11 @@ struct ZVPlainComparison
     uint8_t true_orders = 0;
     double left_constant = 0;
     double right_constant = 0;
+    // The literal's text, for a comparison of a variable with a literal text that is no number,
+    // and its characters when they are native.
+    ZVStringRef text_constant = nullptr;
+    const char_t *native_constant = nullptr;
+    uint32_t native_count = 0;
 
     ZVPlainComparison();
 };

@@ -61,6 +61,26 @@ ZVHandler *FindVisibleHandler(ZVObject *object, uint32_t kind, ZVNameRef message
     return handler;
 }
 
+// The object whose own handler handlefirst ran and passed, with that status, while handle() takes
+// the rest of its step.
+struct FirstRan
+{
+    ZVObject *object;
+    ZVExecStatus status;
+};
+FirstRan s_first_ran = {nullptr, kZVExecStatusNotHandled};
+
+// A handler runs first on an object's step, with nothing before it, while the object holds the
+// list it belongs to and no parent script's before handler comes first (functions have none). The
+// object's list is then parsed, and ZVObjectParseScript would change nothing: the handled bits it
+// clears for an object without script or owner were cleared by the step that the call site took
+// whole before it kept the handler, and only a parse, which moves the generation on, sets them.
+bool RunsFirst(ZVObject *object, uint32_t kind, ZVHandler *handler)
+{
+    return handler->handler_list == object->handlerlist &&
+           (kind != kZVHandlerKindMessage || object->parentscript == nullptr);
+}
+
 // The recursion guard before a handler runs; false with error 2 recorded and the object as the
 // error object when the machine stack is deeper than the limit.
 bool CheckDepth(ZVObject *error_object)
@@ -72,7 +92,8 @@ bool CheckDepth(ZVObject *error_object)
 }
 
 // Runs the handler in a fresh context for the object, with the trace stack's trace flag.
-ZVExecStatus RunInContext(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
+inline __attribute__((always_inline)) ZVExecStatus RunInContext(ZVObject *object, ZVHandler *handler,
+                                                                ZVParameter *parameters, ZVParentScriptUse *use)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, object, handler->handler_list, handler);
@@ -109,6 +130,27 @@ void AddObjectError(ZVObject *object)
     }
     else
         ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorHandlerObject, 0, 0);
+}
+
+// ZVObjectExecuteOwnHandler, inline in handlefirst.
+inline __attribute__((always_inline)) ZVExecStatus ExecuteOwnHandler(ZVObject *object, ZVHandler *handler,
+                                                                     ZVParameter *parameters)
+{
+    if (!CheckDepth(object))
+        return kZVExecStatusError;
+    if (ZVMessageWatchIsOn())
+        ZVObjectNotifyMessageHandled(object, handler->kind, handler->name, true);
+    ZVObjectRetainInUse(object);
+    ZVExecStatus status = RunInContext(object, handler, parameters, nullptr);
+    if (status == kZVExecStatusError)
+    {
+        if (handler->error_code != 0)
+            ZVErrorListAddWithUInt(ZVExecutionErrorList, kZVExecErrorHandlerNumber, 0, 0, handler->error_code);
+        else
+            AddObjectError(object);
+    }
+    ZVObjectReleaseInUse(object);
+    return status;
 }
 
 // Reports an error that nobody caught: without a user interface one line on standard error, and
@@ -385,22 +427,9 @@ ZVExecStatus ZVObject::executehandler(ZVHandler *handler, ZVParameter *parameter
 
 ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters)
 {
-    if (!CheckDepth(object))
-        return kZVExecStatusError;
-    if (ZVMessageWatchIsOn())
-        ZVObjectNotifyMessageHandled(object, handler->kind, handler->name, true);
-    ZVObjectRetainInUse(object);
-    ZVExecStatus status = RunInContext(object, handler, parameters, nullptr);
-    if (status == kZVExecStatusError)
-    {
-        if (handler->error_code != 0)
-            ZVErrorListAddWithUInt(ZVExecutionErrorList, kZVExecErrorHandlerNumber, 0, 0, handler->error_code);
-        else
-            AddObjectError(object);
-    }
-    ZVObjectReleaseInUse(object);
-    return status;
+    return ExecuteOwnHandler(object, handler, parameters);
 }
+
 
 ZVExecStatus ZVObjectExecuteParentScriptHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters,
                                                 ZVParentScriptUse *use)
@@ -450,20 +479,27 @@ ZVExecStatus ZVObjectRunParentScriptHandlers(ZVObject *object, uint32_t kind, ZV
 
 ZVExecStatus ZVObjectRunHandlers(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {
-    ZVObjectParseScript(object, true, false);
     bool is_message = kind == kZVHandlerKindMessage;
-
-    if (is_message && object->parentscript != nullptr)
-    {
-        ZVExecStatus before = ZVObjectRunParentScriptHandlers(object, kZVHandlerKindBefore, message, parameters);
-        if (before == kZVExecStatusError || before == kZVExecStatusExitAllHandlers)
-            return before;
-    }
-
     ZVExecStatus status = kZVExecStatusNotHandled;
-    ZVHandler *handler = FindVisibleHandler(object, kind, message);
-    if (handler != nullptr)
-        status = ZVObjectExecuteOwnHandler(object, handler, parameters);
+    if (object == s_first_ran.object) [[unlikely]]
+    {
+        // Passed on from the handler handlefirst ran: the step goes on after it.
+        s_first_ran.object = nullptr;
+        status = s_first_ran.status;
+    }
+    else
+    {
+        ZVObjectParseScript(object, true, false);
+        if (is_message && object->parentscript != nullptr)
+        {
+            ZVExecStatus before = ZVObjectRunParentScriptHandlers(object, kZVHandlerKindBefore, message, parameters);
+            if (before == kZVExecStatusError || before == kZVExecStatusExitAllHandlers)
+                return before;
+        }
+        ZVHandler *handler = FindVisibleHandler(object, kind, message);
+        if (handler != nullptr)
+            status = ZVObjectExecuteOwnHandler(object, handler, parameters);
+    }
 
     if (object->parentscript != nullptr && IsPassOrNotHandled(status))
     {
@@ -480,6 +516,33 @@ ZVExecStatus ZVObjectRunHandlers(ZVObject *object, uint32_t kind, ZVNameRef mess
         if (after == kZVExecStatusError || after == kZVExecStatusExitAllHandlers)
             return after;
     }
+    return status;
+}
+
+ZVHandler *ZVObject::findfirsthandler(uint32_t kind, ZVNameRef name)
+{
+    if (handlerlist == nullptr)
+        return nullptr;
+    ZVHandler *handler = FindVisibleHandler(this, kind, name);
+    return handler != nullptr && RunsFirst(this, kind, handler) ? handler : nullptr;
+}
+
+ZVExecStatus ZVObject::handlefirst(uint32_t kind, ZVNameRef name, ZVHandler *handler, ZVParameter *parameters)
+{
+    if (!RunsFirst(this, kind, handler))
+        return handle(kind, name, parameters, this);
+    ZVExecStatus status = ExecuteOwnHandler(this, handler, parameters);
+    if (IsPassOrNotHandled(status))
+    {
+        // The rest of the step and the path beyond: handle() reaches this object's handlers
+        // before it runs any script, and takes the status there.
+        s_first_ran = {this, status};
+        status = handle(kind, name, parameters, this);
+        s_first_ran.object = nullptr;
+        return status;
+    }
+    if (status == kZVExecStatusError && ZVErrorObject == nullptr)
+        ZVErrorObject = this;
     return status;
 }
 

@@ -385,6 +385,8 @@ public:
                              bool force) override;
     ZVExecStatus sendmessagewithvalue(ZVNameRef message, ZVValueRef value) override;
     ZVHandler *findhandler(uint32_t kind, ZVNameRef name) override;
+    ZVHandler *findfirsthandler(uint32_t kind, ZVNameRef name) override;
+    ZVExecStatus handlefirst(uint32_t kind, ZVNameRef name, ZVHandler *handler, ZVParameter *parameters) override;
     ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use) override;
     ZVExecStatus domessage(ZVStringRef statements) override;
     bool sendgetprop(ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef key, ZVExecValue &r_value) override;

@@ -301,12 +301,14 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
 
     uint32_t kind = is_function ? kZVHandlerLookupFunction : kZVHandlerLookupMessage;
     ZVHandler *direct = resolved ? x_handler : nullptr;
+    bool remembered = false;
     if (!resolved)
     {
         ZVScriptObject *calling = CallingObject(ctxt);
-        // Read before the look-up, which may parse the calling script and so move it on.
+        // Read before the look-ups, which may parse a script and so move it on.
         uint32_t generation = ZVHandlerlistGeneration();
-        bool remembered = memo != nullptr && memo->object == calling && memo->generation == generation;
+        remembered = memo != nullptr && memo->object == calling && memo->target == ctxt.object &&
+                     memo->generation == generation;
         if (calling != nullptr && !remembered) [[unlikely]]
         {
             ZVHandler *found = calling->findhandler(kind, name);
@@ -316,7 +318,10 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
                 direct = found;
             }
             else if (memo != nullptr)
-                *memo = {calling, generation};
+            {
+                ZVHandler *first = ctxt.object != nullptr ? ctxt.object->findfirsthandler(kind, name) : nullptr;
+                *memo = {calling, ctxt.object, first, generation};
+            }
         }
     }
 
@@ -369,8 +374,14 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
         {
             bool saved_dynamic_path = ZVDynamicPathFlag;
             ZVDynamicPathFlag = ZVDynamicPathCard != nullptr;
-            outcome = ctxt.object != nullptr ? ctxt.object->handle(kind, name, arguments, ctxt.object)
-                                             : kZVExecStatusNotHandled;
+            // The handler the memo keeps is the one the step runs first while no handler list
+            // changed since, which the arguments and the front scripts may have done.
+            if (ctxt.object == nullptr)
+                outcome = kZVExecStatusNotHandled;
+            else if (remembered && memo->first != nullptr && memo->generation == ZVHandlerlistGeneration())
+                outcome = ctxt.object->handlefirst(kind, name, memo->first, arguments);
+            else
+                outcome = ctxt.object->handle(kind, name, arguments, ctxt.object);
             ZVDynamicPathFlag = saved_dynamic_path;
             if (!is_function)
             {

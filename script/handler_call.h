@@ -103,11 +103,15 @@ inline ZVExecStatus ZVExecStatementList(ZVExecContext &ctxt, ZVStatement *first,
     return ZVExecRunStatements(ctxt, first, list_code);
 }
 
-// What a call site remembers of its last look-up for a private handler that found none: the
-// calling object and the handler generation then. It holds while both are the same.
+// What a call site remembers of its last look-up that found no private handler: the calling
+// object, the object the message goes to and the handler generation then, with the handler that
+// object's step of the message path runs first (none when its step must be taken whole). It
+// holds while the three are the same.
 struct ZVPrivateLookupMemo
 {
     ZVScriptObject *object = nullptr;
+    ZVScriptObject *target = nullptr;
+    ZVHandler *first = nullptr;
     uint32_t generation = 0;
 };
 

@@ -102,6 +102,13 @@ public:
     virtual ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters,
                                 ZVScriptObject *pass_from) = 0;
     virtual ZVHandler *findhandler(uint32_t kind, ZVNameRef name) = 0;
+    // The handler that the object's step of the message path runs first for the kind and name
+    // (its own visible handler, with nothing of the step before it), or none; a call site keeps
+    // it while the handler generation stays and hands it to handlefirst.
+    virtual ZVHandler *findfirsthandler(uint32_t kind, ZVNameRef name) = 0;
+    // What handle(kind, name, parameters, this) answers, the handler that findfirsthandler gave
+    // being known: the step is taken whole when the object no longer runs it first.
+    virtual ZVExecStatus handlefirst(uint32_t kind, ZVNameRef name, ZVHandler *handler, ZVParameter *parameters) = 0;
     // Runs one of its handlers, or a handler of its parent script through the use.
     virtual ZVExecStatus executehandler(ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use) = 0;
     // Runs the statements as the object's own: 1 (normal) or 0 (error).

@@ -988,6 +988,15 @@ ZVExecStatus ZVCard::handle(uint32_t kind, ZVNameRef message, ZVParameter *param
     return status;
 }
 
+// A card that is not open mends its lists of references around its step, which the step taken whole
+// does.
+ZVExecStatus ZVCard::handlefirst(uint32_t kind, ZVNameRef name, ZVHandler *handler, ZVParameter *parameters)
+{
+    if (opened == 0)
+        return handle(kind, name, parameters, this);
+    return ZVObject::handlefirst(kind, name, handler, parameters);
+}
+
 // ---- Delete and paste -------------------------------------------------------------------------------
 
 namespace

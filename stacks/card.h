@@ -89,6 +89,7 @@ public:
     bool deleteobject() override;
     void paste() override;
     ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVScriptObject *pass_from) override;
+    ZVExecStatus handlefirst(uint32_t kind, ZVNameRef name, ZVHandler *handler, ZVParameter *parameters) override;
     void recompute() override;
     bool getshape(ZVObjectShape &r_shape) override;
     void releaseshape(ZVObjectShape &shape) override;

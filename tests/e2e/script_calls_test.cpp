@@ -3,7 +3,8 @@
 // recursion that stops with the recursion error and lets the caller go on, and an error deep in
 // a recursion caught with the line of the failing statement first; loops and calls over each
 // kind of operand the comparisons and arithmetic read directly; call results as the operands of
-// each operator.
+// each operator; calls to an object's own handlers against what its step of the message path
+// gives.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -338,6 +339,143 @@ TEST_F(ScriptCallsTest, LoopsAndCallsOverEachKindOfOperand)
     EXPECT_EQ(outcome.out, "1001\n" + std::to_string(100 * 101 / 2) + "," + std::to_string(1 * 5 + 2 * 4 - 3) + "," +
                                levels + "\n7\n")
         << outcome.err;
+}
+
+// A call to a handler that the object's own script holds runs it without taking the object's
+// step of the message path each time, and gives what the whole step gives: a handler that passes
+// goes on to the card and to a behavior, a behavior's before handler still runs first, a front
+// script inserted between two calls of one call site takes the next, a script changed between
+// two runs of a call site (or emptied, so that the card's handler answers) is found again, and
+// the params, the result, the recursion limit, errors and commands are those of the whole step.
+// The expected lines are the unchanged engine's, which took the whole step on every call.
+const char kOwnHandlerScript[] = R"(global gOut, gLog, gNew
+on startUp
+  -- 1: a handler that passes goes on to the card
+  create button "b"
+  put "global gOut" & return & "function f n" & return & "if n > 2 then" & return & "pass f" & return & "end if" & return & "return n * 10" & return & "end f" & return & "on runIt" & return & "repeat with i = 1 to 4" & return & "put f(i) & comma after gOut" & return & "end repeat" & return & "end runIt" into s
+  set the script of button "b" to s
+  set the script of this card to "function f n" & return & "return n * 100" & return & "end f"
+  send "runIt" to button "b"
+  put "pass:" && gOut
+  -- 2: a behavior's before handler runs before the own handler of a command, and a passed function goes on to the behavior
+  create button "beh"
+  set the script of button "beh" to "global gLog" & return & "before myTick" & return & "put " & quote & "B" & quote & " after gLog" & return & "end myTick" & return & "function h n" & return & "return n & " & quote & "beh" & quote & return & "end h"
+  create button "c"
+  set the script of button "c" to "global gLog, gOut" & return & "on myTick" & return & "put " & quote & "T" & quote & " after gLog" & return & "end myTick" & return & "function h n" & return & "if n is 2 then pass h" & return & "return n & " & quote & "own" & quote & return & "end h" & return & "on runIt" & return & "repeat with i = 1 to 3" & return & "myTick" & return & "put h(i) & comma after gOut" & return & "if i is 1 then set the behavior of me to the long id of button " & quote & "beh" & quote & return & "end repeat" & return & "end runIt"
+  put empty into gOut
+  send "runIt" to button "c"
+  put "behavior:" && gLog && gOut
+  -- 3: a front script takes the call once inserted
+  create button "fs"
+  set the script of button "fs" to "function q n" & return & "return " & quote & "front" & quote & return & "end q"
+  put empty into gOut
+  repeat with i = 1 to 4
+    if i is 3 then insert script of button "fs" into front
+    put q(i) & comma after gOut
+  end repeat
+  remove script of button "fs" from front
+  put q(9) after gOut
+  put "front:" && gOut
+  -- 4: a script changed between runs of a call site: its handlers are found again
+  put "function v n" & return & "return n & " & quote & "new" & quote & return & "end v" into gNew
+  create button "beh2"
+  set the script of button "beh2" to "global gOut" & return & "on runIt" & return & "repeat with i = 1 to 3" & return & "put v(i) & comma after gOut" & return & "end repeat" & return & "end runIt"
+  create button "d"
+  set the script of button "d" to "function v n" & return & "return n & " & quote & "old" & quote & return & "end v"
+  set the behavior of button "d" to the long id of button "beh2"
+  put empty into gOut
+  send "runIt" to button "d"
+  set the script of button "d" to gNew
+  send "runIt" to button "d"
+  set the script of button "d" to empty
+  set the script of this card to "function v n" & return & "return n & " & quote & "card" & quote & return & "end v"
+  send "runIt" to button "d"
+  put "changed:" && gOut
+  put "changed again:" && w(1) & w(1)
+  -- 5: the params, the paramCount, the result
+  put "params:" && pc(1, 2, 3) & "|" & pc("a") & "|" & pc()
+  put "result:" && res(3) & "|" & the result
+  -- 6: the recursion limit
+  put "recursion:" && rec(1) & "|" & rec(1)
+  -- 7: an error on the path
+  try
+    put bad(3)
+  catch e
+    put "error:" && item 1 to 2 of line 1 of e & "|" & item 1 to 2 of line -1 of e
+  end try
+  try
+    put bad(3)
+  catch e
+    put "error again:" && item 1 to 2 of line 1 of e & "|" & item 1 to 2 of line -1 of e
+  end try
+  -- 8: commands by the message path
+  put empty into gOut
+  repeat 3 times
+    cmd 2
+  end repeat
+  put "commands:" && gOut
+  quit 0
+end startUp
+function w n
+  return n
+end w
+function pc
+  return the paramCount & ":" & param(2) & ":" & the params
+end pc
+function res n
+  if n > 0 then return res(n - 1) & n
+  return "z"
+end res
+function rec n
+  try
+    return rec(n + 1)
+  catch e
+    return (item 1 of line 1 of e) && (n > 50)
+  end try
+end rec
+function bad n
+  if n > 0 then return bad(n - 1)
+  return 1 / n
+end bad
+on cmd n
+  put n after gOut
+  if n > 0 then cmd n - 1
+end cmd
+function q n
+  return n
+end q
+)";
+
+TEST_F(ScriptCallsTest, CallsToTheObjectsOwnHandlerGiveWhatTheMessagePathGives)
+{
+    struct Case
+    {
+        const char *label;
+        const char *expected;
+    };
+    static const Case kCases[] = {
+        {"pass", "10,20,300,400,"},
+        {"behavior", "TBTBT 1own,2beh,3own,"},
+        {"front", "1,2,front,front,9"},
+        {"changed", "1old,2old,3old,1new,2new,3new,1card,2card,3card,"},
+        {"changed again", "11"},
+        {"params", "3:2:pc(\"1\",\"2\",\"3\")|1::pc(\"a\")|0::pc()"},
+        {"result", "z123|z123"},
+        {"recursion", "2 true|2 true"},
+        {"error", "379,88|465,52"},
+        {"error again", "379,88|465,57"},
+        {"commands", "210210210"},
+    };
+    Outcome outcome = Run(kOwnHandlerScript);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::string line;
+    for (const Case &c : kCases)
+    {
+        ASSERT_TRUE(std::getline(lines, line)) << c.label << "\n" << outcome.err;
+        EXPECT_EQ(line, std::string(c.label) + ": " + c.expected) << outcome.err;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
 } // namespace

@@ -954,8 +954,12 @@ bool JoinBytes(ZVExecContext &ctxt, JoinPiece &x_left, JoinPiece &right)
 
 } // namespace
 
+static bool JoinPlainText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
+
 static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
 {
+    if (JoinPlainText(ctxt, root, r_value))
+        return;
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = 0;
     for (ZVExpression *node = root; depth < kJoinDepth; node = node->left)
@@ -1067,15 +1071,15 @@ static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_val
 namespace
 {
 
-// A literal, or a plain variable other than the target: evaluating it reads nothing else and
-// changes nothing.
+// A literal, or a plain variable other than the target (if any): evaluating it reads nothing
+// else and changes nothing.
 bool IsPlainOperand(ZVExpression *operand, ZVVariableReference *target)
 {
     if (operand->plain_operand == 1 || operand->plain_operand >= 3)
         return true;
     auto *reference = operand->plain_operand == 2 ? static_cast<ZVVariableReference *>(operand) : nullptr;
     return reference != nullptr && reference->key_count == 0 && reference->flags == 0 &&
-           !ZVVariableReferenceIsSameVariable(reference, target);
+           (target == nullptr || !ZVVariableReferenceIsSameVariable(reference, target));
 }
 
 // The chain's nodes, root first; zero when it is deeper than one join takes.
@@ -1158,6 +1162,29 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
 }
 
 } // namespace
+
+// A chain whose operands are all plain gathers their texts in one buffer and makes its text once,
+// as the piece-by-piece join would; false, with nothing evaluated, for any other chain.
+static bool JoinPlainText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
+{
+    ZVExpression *nodes[kJoinDepth];
+    uint32_t depth = JoinNodes(root, nodes);
+    PlainTexts texts;
+    for (uint32_t i = 0; i <= depth && depth != 0; i++)
+    {
+        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+        ZVExpression *operand = i == 0 ? node->left : node->right;
+        if (operand == nullptr || !IsPlainOperand(operand, nullptr) ||
+            (i != 0 && node->text_join == 2 && !texts.Add(reinterpret_cast<const char_t *>(" "), 1)) ||
+            !AddPlainText(ctxt, operand, nullptr, texts))
+            return false;
+    }
+    ZVStringRef joined;
+    if (depth == 0 || !ZVStringCreateWithNativeChars(texts.chars, texts.length, joined))
+        return false;
+    ZVExecValueSetValue(r_value, joined);
+    return true;
+}
 
 bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target)
 {

@@ -573,13 +573,18 @@ bool ZVArrayFetchRun(ZVArrayRef array, const ZVValueRef *&values, uint32_t &coun
     return true;
 }
 
+uint32_t ZVArrayPrefetchText(ZVArrayRef array, ZVStringRef key)
+{
+    uint32_t hash = ZVStringHash(key, kZVStringOptionCompareFolded);
+    ZVArrayRef direct = array != nullptr ? Direct(array) : nullptr;
+    if (direct != nullptr && !IsDense(direct) && direct->entries != nullptr)
+        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    return hash;
+}
+
 bool ZVArrayCreateKeyName(ZVArrayRef array, ZVStringRef string, ZVNameRef &r_name)
 {
-    uint32_t hash = ZVStringHash(string, kZVStringOptionCompareFolded);
-    ZVArrayRef direct = Direct(array);
-    if (!IsDense(direct) && direct->entries != nullptr)
-        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
-    return __ZVNameCreateWithHash(string, hash, r_name);
+    return __ZVNameCreateWithHash(string, ZVArrayPrefetchText(array, string), r_name);
 }
 
 bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value)
@@ -644,10 +649,11 @@ bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     return key_count != 0 && FetchOnPath(array, case_sensitive, AsKeys(keys), key_count, __ZVNameHash(keys[0]), value);
 }
 
-bool ZVArrayFetchElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, ZVValueRef &value)
+bool ZVArrayFetchElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
+                                 ZVValueRef &value)
 {
     ZVValueRef text = reinterpret_cast<ZVValueRef>(key);
-    return FetchOnPath(array, case_sensitive, &text, 1, KeyHash(text), value);
+    return FetchOnPath(array, case_sensitive, &text, 1, hash, value);
 }
 
 bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVValueRef &value)
@@ -884,13 +890,14 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     return key_count != 0 && StoreOnPath(array, case_sensitive, AsKeys(keys), key_count, __ZVNameHash(keys[0]), value);
 }
 
-bool ZVArrayStoreElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, ZVValueRef value)
+bool ZVArrayStoreElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
+                                 ZVValueRef value)
 {
     ZVStringRef text;
     if (!ZVStringCopy(key, text))
         return false;
     ZVValueRef held = reinterpret_cast<ZVValueRef>(text);
-    bool stored = StoreOnPath(array, case_sensitive, &held, 1, KeyHash(held), value);
+    bool stored = StoreOnPath(array, case_sensitive, &held, 1, hash, value);
     ZVValueRelease(text);
     return stored;
 }

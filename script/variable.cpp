@@ -710,12 +710,13 @@ static bool StoreExecValueAtIndex(ZVVariable *variable, ZVExecContext &ctxt, ZVE
     });
 }
 
-// "put into" an element whose key is text, which the array keeps without naming it.
-static bool StoreExecValueAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, ZVStringRef key)
+// "put into" an element whose key is text (of the hash), which the array keeps without naming it.
+static bool StoreExecValueAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, ZVStringRef key,
+                                 uint32_t hash)
 {
     bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
     return StoreExecValueAtKey(variable, ctxt, x_value, [&](ZVArrayRef array, ZVValueRef copy) {
-        return ZVArrayStoreElementWithText(array, case_sensitive, key, copy);
+        return ZVArrayStoreElementWithText(array, case_sensitive, key, hash, copy);
     });
 }
 
@@ -741,11 +742,11 @@ static bool EvalAtIndex(ZVVariable *variable, uint32_t index, ZVExecValue &r_val
     });
 }
 
-static bool EvalAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef key, ZVExecValue &r_value)
+static bool EvalAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef key, uint32_t hash, ZVExecValue &r_value)
 {
     bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
     return EvalAtKey(variable, r_value, [&](ZVArrayRef array, ZVValueRef &element) {
-        return ZVArrayFetchElementWithText(array, case_sensitive, key, element);
+        return ZVArrayFetchElementWithText(array, case_sensitive, key, hash, element);
     });
 }
 
@@ -1211,6 +1212,7 @@ struct KeyPath
     uint32_t capacity = 4;
     uint32_t index = 0;
     ZVStringRef text = nullptr;
+    uint32_t text_hash = 0;
 
     KeyPath() = default;
     KeyPath(const KeyPath &) = delete;
@@ -1336,6 +1338,7 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, boo
     if (lone && result.type == kZVExecValueTagStringRef)
     {
         x_path.text = result.stringref_value;
+        x_path.text_hash = ZVArrayPrefetchText(variable != nullptr ? HeldArray(variable) : nullptr, x_path.text);
         return true;
     }
     ZVArrayRef target = result.type == kZVExecValueTagStringRef && variable != nullptr ? HeldArray(variable) : nullptr;
@@ -1522,7 +1525,7 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     if (!EvalPath(this, ctxt, variable, path))
         return;
     if (path.index != 0   ? !EvalAtIndex(variable, path.index, r_value)
-        : path.text != nullptr ? !EvalAtText(variable, ctxt, path.text, r_value)
+        : path.text != nullptr ? !EvalAtText(variable, ctxt, path.text, path.text_hash, r_value)
                                : !ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
         ctxt.status = kZVExecStatusError;
 }
@@ -1701,7 +1704,7 @@ bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctx
     if (path.index != 0 && mode == kZVVariableStoreInto)
         return StoreExecValueAtIndex(variable, ctxt, x_value, path.index);
     if (path.text != nullptr && mode == kZVVariableStoreInto)
-        return StoreExecValueAtText(variable, ctxt, x_value, path.text);
+        return StoreExecValueAtText(variable, ctxt, x_value, path.text, path.text_hash);
     if (!NameIndexKey(path))
     {
         ZVExecValueFree(x_value);

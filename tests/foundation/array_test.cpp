@@ -585,7 +585,8 @@ TEST_F(ArrayTest, TextKeysActAsTheirNames)
             ZVValueRef value = reinterpret_cast<ZVValueRef>(Str(std::to_string(step)));
             EXPECT_TRUE(ZVArrayStoreElement(named, case_sensitive, name, value));
             EXPECT_TRUE(step % 4 == 0 ? ZVArrayStoreElement(texted, case_sensitive, name, value)
-                                      : ZVArrayStoreElementWithText(texted, case_sensitive, text, value));
+                                      : ZVArrayStoreElementWithText(texted, case_sensitive, text,
+                                                                    ZVArrayPrefetchText(texted, text), value));
             ZVValueRelease(value);
         }
         else if (action < 9)
@@ -602,7 +603,7 @@ TEST_F(ArrayTest, TextKeysActAsTheirNames)
         }
         ZVValueRef a = nullptr, b = nullptr;
         bool found_a = ZVArrayFetchElement(named, case_sensitive, name, a);
-        bool found_b = ZVArrayFetchElementWithText(texted, case_sensitive, text, b);
+        bool found_b = ZVArrayFetchElementWithText(texted, case_sensitive, text, ZVArrayPrefetchText(nullptr, text), b);
         EXPECT_EQ(Found(found_b, b), Found(found_a, a)) << step;
         ASSERT_EQ(ZVArrayGetCount(texted), ZVArrayGetCount(named)) << step;
         ZVValueRelease(name);
@@ -620,8 +621,8 @@ TEST_F(ArrayTest, TextKeysActAsTheirNames)
                 ZVValueRef v[4] = {};
                 bool found[4] = {ZVArrayFetchElement(a, case_sensitive, name, v[0]),
                                  ZVArrayFetchElement(b, case_sensitive, name, v[1]),
-                                 ZVArrayFetchElementWithText(b, case_sensitive, text, v[2]),
-                                 ZVArrayFetchElementWithText(a, case_sensitive, text, v[3])};
+                                 ZVArrayFetchElementWithText(b, case_sensitive, text, ZVArrayPrefetchText(b, text), v[2]),
+                                 ZVArrayFetchElementWithText(a, case_sensitive, text, ZVArrayPrefetchText(a, text), v[3])};
                 for (int k = 1; k < 4; k++)
                     EXPECT_EQ(Found(found[k], v[k]), Found(found[0], v[0])) << k;
                 ZVValueRelease(name);

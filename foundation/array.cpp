@@ -220,23 +220,47 @@ static const uint32_t kRunLimit = 1u << 30;
 
 // The number a key's text writes in decimal, from 1 up, without sign or leading zeros; 0 for any
 // other text. Only such a key can be in a run.
-static uint32_t IndexOfKey(ZVValueRef key)
+template <typename CharAt> static uint32_t IndexOfDigits(uint32_t length, CharAt char_at)
 {
-    ZVStringRef text = KeyText(key);
-    uint32_t length = ZVStringGetLength(text);
     if (length == 0 || length > 10)
         return 0;
-    const char_t *chars = ZVStringIsNative(text) ? ZVStringGetNativeCharPointer(text) : nullptr;
     uint64_t number = 0;
     for (uint32_t i = 0; i < length; i++)
     {
-        uint32_t c = chars != nullptr ? chars[i] : ZVStringGetCharAtIndex(text, i);
+        uint32_t c = char_at(i);
         if (c < '0' || c > '9' || (i == 0 && c == '0'))
             return 0;
         number = number * 10 + (c - '0');
     }
     return number < kRunLimit ? uint32_t(number) : 0;
 }
+
+static uint32_t IndexOfKey(ZVValueRef key)
+{
+    ZVStringRef text = KeyText(key);
+    const char_t *chars = ZVStringIsNative(text) ? ZVStringGetNativeCharPointer(text) : nullptr;
+    return IndexOfDigits(ZVStringGetLength(text), [&](uint32_t i) {
+        return chars != nullptr ? uint32_t(chars[i]) : uint32_t(ZVStringGetCharAtIndex(text, i));
+    });
+}
+
+static uint32_t IndexOfChars(const char_t *chars, uint32_t count)
+{
+    return IndexOfDigits(count, [&](uint32_t i) { return uint32_t(chars[i]); });
+}
+
+// Whether a key's text is the native text, compared as KeysMatch compares the text's name.
+struct CharsMatch
+{
+    const char_t *chars;
+    uint32_t count;
+    bool case_sensitive;
+    bool operator()(ZVValueRef key) const
+    {
+        return ZVStringIsEqualToNativeChars(KeyText(key), chars, count,
+                                            case_sensitive ? kZVStringOptionCompareExact : kZVStringOptionCompareFolded);
+    }
+};
 
 // Adds the value (retained) as key count + 1 of a dense or fresh array.
 static bool AppendToRun(ZVArrayRef array, ZVValueRef value)
@@ -582,6 +606,15 @@ uint32_t ZVArrayPrefetchText(ZVArrayRef array, ZVStringRef key)
     return hash;
 }
 
+uint32_t ZVArrayPrefetchNativeChars(ZVArrayRef array, const char_t *chars, uint32_t count)
+{
+    uint32_t hash = ZVNativeHash(chars, count, kZVStringOptionCompareFolded);
+    ZVArrayRef direct = array != nullptr ? Direct(array) : nullptr;
+    if (direct != nullptr && !IsDense(direct) && direct->entries != nullptr)
+        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    return hash;
+}
+
 bool ZVArrayCreateKeyName(ZVArrayRef array, ZVStringRef string, ZVNameRef &r_name)
 {
     return __ZVNameCreateWithHash(string, ZVArrayPrefetchText(array, string), r_name);
@@ -642,6 +675,25 @@ static bool FetchOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef 
 }
 
 static inline const ZVValueRef *AsKeys(const ZVNameRef *keys) { return reinterpret_cast<const ZVValueRef *>(keys); }
+
+bool ZVArrayFetchElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef &value)
+{
+    ZVArrayRef direct = Direct(array);
+    if (IsDense(direct))
+    {
+        uint32_t index = IndexOfChars(chars, count);
+        if (index == 0 || index > direct->count)
+            return false;
+        value = direct->values[index - 1];
+        return true;
+    }
+    int64_t slot;
+    if (!Probe(direct, hash, CharsMatch{chars, count, case_sensitive}, slot))
+        return false;
+    value = direct->entries[slot].value;
+    return true;
+}
 
 bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
                                ZVValueRef &value)
@@ -900,6 +952,41 @@ bool ZVArrayStoreElementWithText(ZVArrayRef array, bool case_sensitive, ZVString
     bool stored = StoreOnPath(array, case_sensitive, &held, 1, hash, value);
     ZVValueRelease(text);
     return stored;
+}
+
+bool ZVArrayStoreElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef value)
+{
+    if (!IsMutableFlag(array) || !Resolve(array))
+        return false;
+    ZVStringRef text;
+    if (IsDense(array) || IsFresh(array))
+    {
+        // A run takes the store as its text's.
+        if (!ZVStringCreateWithNativeChars(chars, count, text))
+            return false;
+        bool stored = ZVArrayStoreElementWithText(array, case_sensitive, text, hash, value);
+        ZVValueRelease(text);
+        return stored;
+    }
+    // A key the table holds takes the new value without its text being made.
+    int64_t slot;
+    if (Probe(array, hash, CharsMatch{chars, count, case_sensitive}, slot))
+    {
+        ReplaceValue(array->entries[slot].value, value);
+        return true;
+    }
+    if (!ZVStringCreateWithNativeChars(chars, count, text))
+        return false;
+    ZVValueRef key = reinterpret_cast<ZVValueRef>(text);
+    if (!ClaimSlot(array, key, hash, slot))
+    {
+        ZVValueRelease(text);
+        return false;
+    }
+    array->entries[slot] = ZVArrayEntry{key, ZVValueRetain(value), hash};
+    array->count++;
+    return true;
 }
 
 bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef value)

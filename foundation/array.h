@@ -44,6 +44,10 @@ uint32_t ZVArrayPrefetchText(ZVArrayRef array, ZVStringRef key);
 // without naming it.
 bool ZVArrayFetchElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
                                  ZVValueRef &value);
+// The same for a key given as native characters, which need no text made to find their element.
+uint32_t ZVArrayPrefetchNativeChars(ZVArrayRef array, const char_t *chars, uint32_t count);
+bool ZVArrayFetchElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef &value);
 
 // The values (borrowed) of an array that holds exactly the keys 1 to count, stored in that order
 // and not walked since: the value of key k at k - 1. False for any other array.
@@ -65,6 +69,10 @@ bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef va
 // element until a walk over the keys names it.
 bool ZVArrayStoreElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
                                  ZVValueRef value);
+// The store of the native characters' name: a new element keeps their text, made then; an element
+// the array holds takes the value without it.
+bool ZVArrayStoreElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef value);
 bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
                                ZVValueRef value);
 bool ZVArrayRemoveElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key);

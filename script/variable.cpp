@@ -720,6 +720,16 @@ static bool StoreExecValueAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVEx
     });
 }
 
+// "put into" an element whose key is native characters (of the hash).
+static bool StoreExecValueAtChars(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value,
+                                  const char_t *chars, uint32_t count, uint32_t hash)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    return StoreExecValueAtKey(variable, ctxt, x_value, [&](ZVArrayRef array, ZVValueRef copy) {
+        return ZVArrayStoreElementWithNativeChars(array, case_sensitive, chars, count, hash, copy);
+    });
+}
+
 // The element of a lone key that the fetch finds, copied; empty when missing or without an array.
 template <typename Fetch> static bool EvalAtKey(ZVVariable *variable, ZVExecValue &r_value, Fetch fetch)
 {
@@ -747,6 +757,15 @@ static bool EvalAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef ke
     bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
     return EvalAtKey(variable, r_value, [&](ZVArrayRef array, ZVValueRef &element) {
         return ZVArrayFetchElementWithText(array, case_sensitive, key, hash, element);
+    });
+}
+
+static bool EvalAtChars(ZVVariable *variable, ZVExecContext &ctxt, const char_t *chars, uint32_t count, uint32_t hash,
+                        ZVExecValue &r_value)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    return EvalAtKey(variable, r_value, [&](ZVArrayRef array, ZVValueRef &element) {
+        return ZVArrayFetchElementWithNativeChars(array, case_sensitive, chars, count, hash, element);
     });
 }
 
@@ -1202,8 +1221,8 @@ namespace
 
 // The keys of one access, evaluated: up to four held in place, so that the usual access makes
 // no heap block for its path; more move to the heap. A lone key that is a whole number whose
-// text is its digits is kept as that number (index), and a lone key of text as that text, until
-// a name is needed.
+// text is its digits is kept as that number (index), and a lone key of text as that text (or, when
+// its expression can write it, as its native characters), until a name is needed.
 struct KeyPath
 {
     ZVNameRef inline_keys[4];
@@ -1212,7 +1231,10 @@ struct KeyPath
     uint32_t capacity = 4;
     uint32_t index = 0;
     ZVStringRef text = nullptr;
-    uint32_t text_hash = 0;
+    uint32_t text_hash = 0; // of the text or the characters
+    char_t chars[64];
+    uint32_t chars_count = 0;
+    bool has_chars = false;
 
     KeyPath() = default;
     KeyPath(const KeyPath &) = delete;
@@ -1267,6 +1289,11 @@ bool IndexKeyOf(const ZVExecContext &ctxt, double number, uint32_t &r_index)
 bool NameIndexKey(KeyPath &x_path)
 {
     ZVNameRef name;
+    if (x_path.has_chars)
+    {
+        x_path.has_chars = false;
+        return ZVNameCreateWithNativeChars(x_path.chars, x_path.chars_count, name) && AppendKey(x_path, name);
+    }
     if (x_path.text != nullptr)
     {
         bool named = ZVNameCreate(x_path.text, name);
@@ -1318,6 +1345,15 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, boo
     ZVExecValue result;
     uint8_t hint = ctxt.numeric_hint;
     ctxt.numeric_hint = 0;
+    // A lone key the expression writes as native characters needs no text made to be found.
+    if (lone && expression->evalnativetext(ctxt, x_path.chars, sizeof x_path.chars, x_path.chars_count))
+    {
+        ctxt.numeric_hint = hint;
+        x_path.has_chars = true;
+        x_path.text_hash = ZVArrayPrefetchNativeChars(variable != nullptr ? HeldArray(variable) : nullptr,
+                                                      x_path.chars, x_path.chars_count);
+        return true;
+    }
     bool evaluated = ZVExecContextEvalExprAsIs(ctxt, expression, 620, result);
     ctxt.numeric_hint = hint;
     if (!evaluated)
@@ -1525,6 +1561,7 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     if (!EvalPath(this, ctxt, variable, path))
         return;
     if (path.index != 0   ? !EvalAtIndex(variable, path.index, r_value)
+        : path.has_chars       ? !EvalAtChars(variable, ctxt, path.chars, path.chars_count, path.text_hash, r_value)
         : path.text != nullptr ? !EvalAtText(variable, ctxt, path.text, path.text_hash, r_value)
                                : !ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
         ctxt.status = kZVExecStatusError;
@@ -1703,6 +1740,8 @@ bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctx
     }
     if (path.index != 0 && mode == kZVVariableStoreInto)
         return StoreExecValueAtIndex(variable, ctxt, x_value, path.index);
+    if (path.has_chars && mode == kZVVariableStoreInto)
+        return StoreExecValueAtChars(variable, ctxt, x_value, path.chars, path.chars_count, path.text_hash);
     if (path.text != nullptr && mode == kZVVariableStoreInto)
         return StoreExecValueAtText(variable, ctxt, x_value, path.text, path.text_hash);
     if (!NameIndexKey(path))

@@ -1163,26 +1163,42 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
 
 } // namespace
 
-// A chain whose operands are all plain gathers their texts in one buffer and makes its text once,
-// as the piece-by-piece join would; false, with nothing evaluated, for any other chain.
-static bool JoinPlainText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
+// The texts of a chain whose operands all read nothing else, gathered as the piece-by-piece join
+// would join them; false, with nothing evaluated that shows, for any other chain.
+static bool GatherPlainChain(ZVExecContext &ctxt, ZVExpression *root, PlainTexts &x_texts)
 {
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = JoinNodes(root, nodes);
-    PlainTexts texts;
     for (uint32_t i = 0; i <= depth && depth != 0; i++)
     {
         ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
         ZVExpression *operand = i == 0 ? node->left : node->right;
         if (operand == nullptr || !IsPlainOperand(operand, nullptr) ||
-            (i != 0 && node->text_join == 2 && !texts.Add(reinterpret_cast<const char_t *>(" "), 1)) ||
-            !AddPlainText(ctxt, operand, nullptr, texts))
+            (i != 0 && node->text_join == 2 && !x_texts.Add(reinterpret_cast<const char_t *>(" "), 1)) ||
+            !AddPlainText(ctxt, operand, nullptr, x_texts))
             return false;
     }
+    return depth != 0;
+}
+
+// A chain of plain operands makes its text once from the gathered texts.
+static bool JoinPlainText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
+{
+    PlainTexts texts;
     ZVStringRef joined;
-    if (depth == 0 || !ZVStringCreateWithNativeChars(texts.chars, texts.length, joined))
+    if (!GatherPlainChain(ctxt, root, texts) || !ZVStringCreateWithNativeChars(texts.chars, texts.length, joined))
         return false;
     ZVExecValueSetValue(r_value, joined);
+    return true;
+}
+
+bool ZVModuleConcatOperator::evalnativetext(ZVExecContext &ctxt, char_t *r_chars, uint32_t room, uint32_t &r_length)
+{
+    PlainTexts texts;
+    if (!GatherPlainChain(ctxt, this, texts) || texts.length > room)
+        return false;
+    memcpy(r_chars, texts.chars, texts.length);
+    r_length = texts.length;
     return true;
 }
 

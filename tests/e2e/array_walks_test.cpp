@@ -152,7 +152,8 @@ TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
 // Keys made as text (joined, so that the array keeps the text and names it only for a walk) act as
 // named keys do: found whatever their case unless caseSensitive is true, changed and deleted
 // through the forms that name them, a number keeping its text, index keys joining a run, the
-// empty key and keys equal only once normalised, copies, walks, paths and references. The
+// empty key and keys equal only once normalised, copies, walks, paths and references, a key too
+// long to be gathered in place, and a number in a key under a numberFormat. The
 // answers are the unchanged engine's, checked by hand.
 const char kTextKeys[] = R"(on startUp
   put 1 into a["Key" & 1]
@@ -198,6 +199,20 @@ const char kTextKeys[] = R"(on startUp
   put "path" & tab & f["p1"]["q"] & f["P" & 1]["r"] & "," & the keys of f
   Bump f["p" & 2]
   put "reference" & tab & f["P2"]
+  repeat 70 times
+    put "L" after tLong
+  end repeat
+  put 7 into g[tLong & 1]
+  put 8 into g["k" & 1]
+  add 1 to g[tLong & "1"]
+  set the numberFormat to "0.00"
+  put 1 * 2 into n
+  put "nf" into g["k" & n & 1.5]
+  set the numberFormat to "0.######"
+  put the keys of g into tKeys
+  replace tLong with "long" in tKeys
+  replace return with "," in tKeys
+  put "long and formatted" & tab & g[tLong & "1"] & "," & g["K1"] & "," & g["k2.001.5"] & "," & tKeys
   quit 0
 end startUp
 
@@ -229,6 +244,7 @@ TEST(ArrayWalksTest, KeysMadeAsTextActAsNamedKeys)
         {"walk", "tx;true,false"},
         {"path", "xy,p1"},
         {"reference", "bumped"},
+        {"long and formatted", "8,8,nf,k1,k2.001.5,long1"},
     };
     for (auto &[label, answer] : expected)
         EXPECT_EQ(answers[label], answer) << label;

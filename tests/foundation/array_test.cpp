@@ -559,10 +559,11 @@ std::string Found(bool found, ZVValueRef value) { return found ? Text(value) : "
 
 } // namespace
 
-// Keys stored as text are found, replaced, removed and walked as their names are: twin arrays take
-// the same random stores, one always by name and the other by text for most of them (so that its
-// slots hold both kinds), under either case option, through runs of index keys, copies and
-// removals; every key is then looked up by name and by text in both, and both walk alike.
+// Keys stored as text or as native characters are found, replaced, removed and walked as their
+// names are: twin arrays take the same random stores, one always by name and the other by text or
+// by characters (native keys) for most of them, so that its slots hold both kinds, under either
+// case option, through runs of index keys, copies and removals; every key is then looked up by
+// name, by text and by characters in both, and both walk alike.
 TEST_F(ArrayTest, TextKeysActAsTheirNames)
 {
     const std::vector<std::u16string> texts = {u"Foo", u"FOO", u"foo", u"k1", u"K1", u"1", u"2", u"3", u"01",
@@ -584,9 +585,16 @@ TEST_F(ArrayTest, TextKeysActAsTheirNames)
         {
             ZVValueRef value = reinterpret_cast<ZVValueRef>(Str(std::to_string(step)));
             EXPECT_TRUE(ZVArrayStoreElement(named, case_sensitive, name, value));
-            EXPECT_TRUE(step % 4 == 0 ? ZVArrayStoreElement(texted, case_sensitive, name, value)
-                                      : ZVArrayStoreElementWithText(texted, case_sensitive, text,
-                                                                    ZVArrayPrefetchText(texted, text), value));
+            const char_t *chars = ZVStringGetNativeCharPointer(text);
+            uint32_t count = ZVStringGetLength(text);
+            if (step % 4 == 0)
+                EXPECT_TRUE(ZVArrayStoreElement(texted, case_sensitive, name, value));
+            else if (step % 4 == 1 && chars != nullptr)
+                EXPECT_TRUE(ZVArrayStoreElementWithNativeChars(texted, case_sensitive, chars, count,
+                                                               ZVArrayPrefetchNativeChars(texted, chars, count), value));
+            else
+                EXPECT_TRUE(ZVArrayStoreElementWithText(texted, case_sensitive, text, ZVArrayPrefetchText(texted, text),
+                                                        value));
             ZVValueRelease(value);
         }
         else if (action < 9)
@@ -618,12 +626,22 @@ TEST_F(ArrayTest, TextKeysActAsTheirNames)
                 ZVStringRef text = Units(key);
                 ZVNameRef name = nullptr;
                 ASSERT_TRUE(ZVNameCreate(text, name));
-                ZVValueRef v[4] = {};
-                bool found[4] = {ZVArrayFetchElement(a, case_sensitive, name, v[0]),
+                ZVValueRef v[6] = {};
+                bool found[6] = {ZVArrayFetchElement(a, case_sensitive, name, v[0]),
                                  ZVArrayFetchElement(b, case_sensitive, name, v[1]),
                                  ZVArrayFetchElementWithText(b, case_sensitive, text, ZVArrayPrefetchText(b, text), v[2]),
                                  ZVArrayFetchElementWithText(a, case_sensitive, text, ZVArrayPrefetchText(a, text), v[3])};
-                for (int k = 1; k < 4; k++)
+                const char_t *chars = ZVStringGetNativeCharPointer(text);
+                uint32_t count = ZVStringGetLength(text);
+                int tried = 4;
+                if (chars != nullptr)
+                {
+                    uint32_t hash = ZVArrayPrefetchNativeChars(nullptr, chars, count);
+                    found[4] = ZVArrayFetchElementWithNativeChars(a, case_sensitive, chars, count, hash, v[4]);
+                    found[5] = ZVArrayFetchElementWithNativeChars(b, case_sensitive, chars, count, hash, v[5]);
+                    tried = 6;
+                }
+                for (int k = 1; k < tried; k++)
                     EXPECT_EQ(Found(found[k], v[k]), Found(found[0], v[0])) << k;
                 ZVValueRelease(name);
                 ZVValueRelease(text);

@@ -19,10 +19,12 @@
 #include "foundation/string_compare.h"
 #include "foundation/value.h"
 
-// The key's hash is kept beside it, so that a probe passes other keys without reading them.
+// The key's hash is kept beside it, so that a probe passes other keys without reading them. A
+// key is a name, or the immutable text it was stored with: such a key is named only when a walk
+// hands it out, so that storing and finding keys of text needs no name table.
 struct ZVArrayEntry
 {
-    ZVNameRef key;
+    ZVValueRef key;
     ZVValueRef value;
     uint32_t hash;
 };
@@ -68,6 +70,30 @@ static inline bool IsFresh(ZVArrayRef array) { return !IsDense(array) && array->
 static inline ZVArrayRef Direct(ZVArrayRef array) { return IsIndirect(array) ? array->target : array; }
 
 static inline ZVValueRef AsValue(ZVArrayRef array) { return reinterpret_cast<ZVValueRef>(array); }
+
+static inline bool KeyIsName(ZVValueRef key) { return ZVValueGetTypeCode(key) == kZVValueTypeCodeName; }
+static inline ZVStringRef KeyText(ZVValueRef key)
+{
+    return KeyIsName(key) ? ZVNameGetString(reinterpret_cast<ZVNameRef>(key)) : reinterpret_cast<ZVStringRef>(key);
+}
+// The caseless hash, which a name keeps and its text gives.
+static inline uint32_t KeyHash(ZVValueRef key)
+{
+    return KeyIsName(key) ? __ZVNameHash(reinterpret_cast<ZVNameRef>(key))
+                          : ZVStringHash(reinterpret_cast<ZVStringRef>(key), kZVStringOptionCompareFolded);
+}
+// Two names match as names do (one record per text, a caseless group per key); text matches by
+// the comparison that makes them so.
+static inline bool KeysMatch(ZVValueRef a, ZVValueRef b, bool case_sensitive)
+{
+    if (a == b)
+        return true;
+    if (KeyIsName(a) && KeyIsName(b))
+        return !case_sensitive &&
+               ZVNameIsEqualToCaseless(reinterpret_cast<ZVNameRef>(a), reinterpret_cast<ZVNameRef>(b));
+    return ZVStringIsEqualTo(KeyText(a), KeyText(b),
+                             case_sensitive ? kZVStringOptionCompareExact : kZVStringOptionCompareFolded);
+}
 
 // ---- Lookup and resizing ----------------------------------------------------------------
 
@@ -123,19 +149,10 @@ template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same
 }
 
 // The key's hash is given, as a rebuild has it in the entry.
-static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, uint32_t hash, int64_t &slot)
+static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVValueRef key, uint32_t hash, int64_t &slot)
 {
     return Probe(
-        array, hash,
-        [&](ZVNameRef entry_key) {
-            return entry_key == key || (!case_sensitive && ZVNameIsEqualToCaseless(entry_key, key));
-        },
-        slot);
-}
-
-static inline bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t &slot)
-{
-    return Lookup(array, case_sensitive, key, __ZVNameHash(key), slot);
+        array, hash, [&](ZVValueRef entry_key) { return KeysMatch(entry_key, key, case_sensitive); }, slot);
 }
 
 // The smallest capacity index whose load holds `target` entries; the count of the table when
@@ -183,13 +200,13 @@ static bool Resize(ZVArrayRef array, uint32_t target)
 }
 
 // Claims a slot for a key known to be absent, growing the table when it is full.
-static bool ClaimSlot(ZVArrayRef array, ZVNameRef key, int64_t &slot)
+static bool ClaimSlot(ZVArrayRef array, ZVValueRef key, uint32_t hash, int64_t &slot)
 {
     if (slot < 0 || array->count >= ZVHashTableThresholds[GetIndex(array)])
     {
         if (!Resize(array, array->count + 1))
             return false;
-        Lookup(array, true, key, slot);
+        Lookup(array, true, key, hash, slot);
         if (slot < 0)
             return ZVErrorReport(kZVErrorOutOfMemory);
     }
@@ -203,23 +220,47 @@ static const uint32_t kRunLimit = 1u << 30;
 
 // The number a key's text writes in decimal, from 1 up, without sign or leading zeros; 0 for any
 // other text. Only such a key can be in a run.
-static uint32_t IndexOfKey(ZVNameRef key)
+template <typename CharAt> static uint32_t IndexOfDigits(uint32_t length, CharAt char_at)
 {
-    ZVStringRef text = ZVNameGetString(key);
-    uint32_t length = ZVStringGetLength(text);
     if (length == 0 || length > 10)
         return 0;
-    const char_t *chars = ZVStringIsNative(text) ? ZVStringGetNativeCharPointer(text) : nullptr;
     uint64_t number = 0;
     for (uint32_t i = 0; i < length; i++)
     {
-        uint32_t c = chars != nullptr ? chars[i] : ZVStringGetCharAtIndex(text, i);
+        uint32_t c = char_at(i);
         if (c < '0' || c > '9' || (i == 0 && c == '0'))
             return 0;
         number = number * 10 + (c - '0');
     }
     return number < kRunLimit ? uint32_t(number) : 0;
 }
+
+static uint32_t IndexOfKey(ZVValueRef key)
+{
+    ZVStringRef text = KeyText(key);
+    const char_t *chars = ZVStringIsNative(text) ? ZVStringGetNativeCharPointer(text) : nullptr;
+    return IndexOfDigits(ZVStringGetLength(text), [&](uint32_t i) {
+        return chars != nullptr ? uint32_t(chars[i]) : uint32_t(ZVStringGetCharAtIndex(text, i));
+    });
+}
+
+static uint32_t IndexOfChars(const char_t *chars, uint32_t count)
+{
+    return IndexOfDigits(count, [&](uint32_t i) { return uint32_t(chars[i]); });
+}
+
+// Whether a key's text is the native text, compared as KeysMatch compares the text's name.
+struct CharsMatch
+{
+    const char_t *chars;
+    uint32_t count;
+    bool case_sensitive;
+    bool operator()(ZVValueRef key) const
+    {
+        return ZVStringIsEqualToNativeChars(KeyText(key), chars, count,
+                                            case_sensitive ? kZVStringOptionCompareExact : kZVStringOptionCompareFolded);
+    }
+};
 
 // Adds the value (retained) as key count + 1 of a dense or fresh array.
 static bool AppendToRun(ZVArrayRef array, ZVValueRef value)
@@ -254,10 +295,12 @@ static bool Spill(ZVArrayRef array)
     SetIndex(array, 0);
     for (uint32_t k = 1; k <= count; k++)
     {
-        ZVNameRef key;
+        ZVNameRef name;
         int64_t slot = -1;
-        bool made = ZVNameCreateWithInteger(int32_t(k), key);
-        if (made && !(Lookup(array, true, key, slot), ClaimSlot(array, key, slot)))
+        bool made = ZVNameCreateWithInteger(int32_t(k), name);
+        ZVValueRef key = reinterpret_cast<ZVValueRef>(name);
+        uint32_t hash = made ? __ZVNameHash(name) : 0;
+        if (made && !(Lookup(array, true, key, hash, slot), ClaimSlot(array, key, hash, slot)))
         {
             ZVValueRelease(key);
             made = false;
@@ -276,7 +319,7 @@ static bool Spill(ZVArrayRef array)
             array->flags |= kZVArrayFlagDense;
             return false;
         }
-        array->entries[slot] = ZVArrayEntry{key, values[k - 1], __ZVNameHash(key)};
+        array->entries[slot] = ZVArrayEntry{key, values[k - 1], hash};
         array->count++;
     }
     ZVMemoryDeleteArray(values);
@@ -293,13 +336,13 @@ static ZVValueRef *FindIndexInTable(ZVArrayRef array, uint32_t index)
     uint32_t hash = ZVNativeHash(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text),
                                  kZVStringOptionCompareFolded);
     int64_t slot;
-    if (!Probe(array, hash, [&](ZVNameRef key) { return IndexOfKey(key) == index; }, slot))
+    if (!Probe(array, hash, [&](ZVValueRef key) { return IndexOfKey(key) == index; }, slot))
         return nullptr;
     return &array->entries[slot].value;
 }
 
 // Where a direct array keeps the key's value, or none.
-static ZVValueRef *FindValue(ZVArrayRef direct, bool case_sensitive, ZVNameRef key)
+static ZVValueRef *FindValue(ZVArrayRef direct, bool case_sensitive, ZVValueRef key, uint32_t hash)
 {
     if (IsDense(direct))
     {
@@ -307,7 +350,20 @@ static ZVValueRef *FindValue(ZVArrayRef direct, bool case_sensitive, ZVNameRef k
         return index != 0 && index <= direct->count ? &direct->values[index - 1] : nullptr;
     }
     int64_t slot;
-    return Lookup(direct, case_sensitive, key, slot) ? &direct->entries[slot].value : nullptr;
+    return Lookup(direct, case_sensitive, key, hash, slot) ? &direct->entries[slot].value : nullptr;
+}
+
+// Names the key of a live slot of text, for a walk that hands keys out as names.
+static bool NameKey(ZVArrayEntry &entry)
+{
+    if (KeyIsName(entry.key))
+        return true;
+    ZVNameRef name;
+    if (!__ZVNameCreateWithHash(reinterpret_cast<ZVStringRef>(entry.key), entry.hash, name))
+        return false;
+    ZVValueRelease(entry.key);
+    entry.key = reinterpret_cast<ZVValueRef>(name);
+    return true;
 }
 
 // ---- Copy-on-write forms ----------------------------------------------------------------
@@ -478,8 +534,8 @@ void __ZVArrayDestroy(ZVArrayRef array)
             __builtin_prefetch(entries[i + kAhead].key, 1);
             __builtin_prefetch(entries[i + kAhead].value, 1);
         }
-        if (i + kAhead / 2 < capacity && IsLive(entries[i + kAhead / 2]))
-            __ZVNamePrefetch(entries[i + kAhead / 2].key);
+        if (i + kAhead / 2 < capacity && IsLive(entries[i + kAhead / 2]) && KeyIsName(entries[i + kAhead / 2].key))
+            __ZVNamePrefetch(reinterpret_cast<ZVNameRef>(entries[i + kAhead / 2].key));
         if (!IsLive(entries[i]))
             continue;
         ZVValueRelease(entries[i].key);
@@ -541,13 +597,27 @@ bool ZVArrayFetchRun(ZVArrayRef array, const ZVValueRef *&values, uint32_t &coun
     return true;
 }
 
+uint32_t ZVArrayPrefetchText(ZVArrayRef array, ZVStringRef key)
+{
+    uint32_t hash = ZVStringHash(key, kZVStringOptionCompareFolded);
+    ZVArrayRef direct = array != nullptr ? Direct(array) : nullptr;
+    if (direct != nullptr && !IsDense(direct) && direct->entries != nullptr)
+        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    return hash;
+}
+
+uint32_t ZVArrayPrefetchNativeChars(ZVArrayRef array, const char_t *chars, uint32_t count)
+{
+    uint32_t hash = ZVNativeHash(chars, count, kZVStringOptionCompareFolded);
+    ZVArrayRef direct = array != nullptr ? Direct(array) : nullptr;
+    if (direct != nullptr && !IsDense(direct) && direct->entries != nullptr)
+        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    return hash;
+}
+
 bool ZVArrayCreateKeyName(ZVArrayRef array, ZVStringRef string, ZVNameRef &r_name)
 {
-    uint32_t hash = ZVStringHash(string, kZVStringOptionCompareFolded);
-    ZVArrayRef direct = Direct(array);
-    if (!IsDense(direct) && direct->entries != nullptr)
-        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
-    return __ZVNameCreateWithHash(string, hash, r_name);
+    return __ZVNameCreateWithHash(string, ZVArrayPrefetchText(array, string), r_name);
 }
 
 bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value)
@@ -580,15 +650,16 @@ bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &v
     return found;
 }
 
-bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
-                               ZVValueRef &value)
+// Keys of a path are names, or text for the first one.
+static bool FetchOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef *keys, uint32_t key_count,
+                        uint32_t first_hash, ZVValueRef &value)
 {
     if (key_count == 0)
         return false;
     ZVArrayRef current = array;
     for (uint32_t k = 0;; k++)
     {
-        ZVValueRef *slot = FindValue(Direct(current), case_sensitive, keys[k]);
+        ZVValueRef *slot = FindValue(Direct(current), case_sensitive, keys[k], k == 0 ? first_hash : KeyHash(keys[k]));
         if (slot == nullptr)
             return false;
         ZVValueRef found = *slot;
@@ -603,6 +674,40 @@ bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     }
 }
 
+static inline const ZVValueRef *AsKeys(const ZVNameRef *keys) { return reinterpret_cast<const ZVValueRef *>(keys); }
+
+bool ZVArrayFetchElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef &value)
+{
+    ZVArrayRef direct = Direct(array);
+    if (IsDense(direct))
+    {
+        uint32_t index = IndexOfChars(chars, count);
+        if (index == 0 || index > direct->count)
+            return false;
+        value = direct->values[index - 1];
+        return true;
+    }
+    int64_t slot;
+    if (!Probe(direct, hash, CharsMatch{chars, count, case_sensitive}, slot))
+        return false;
+    value = direct->entries[slot].value;
+    return true;
+}
+
+bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                               ZVValueRef &value)
+{
+    return key_count != 0 && FetchOnPath(array, case_sensitive, AsKeys(keys), key_count, __ZVNameHash(keys[0]), value);
+}
+
+bool ZVArrayFetchElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
+                                 ZVValueRef &value)
+{
+    ZVValueRef text = reinterpret_cast<ZVValueRef>(key);
+    return FetchOnPath(array, case_sensitive, &text, 1, hash, value);
+}
+
 bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVValueRef &value)
 {
     ZVArrayRef direct = Direct(array);
@@ -613,7 +718,9 @@ bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVVal
     {
         if (!IsLive(direct->entries[i]))
             continue;
-        key = direct->entries[i].key;
+        if (!NameKey(direct->entries[i]))
+            return false;
+        key = reinterpret_cast<ZVNameRef>(direct->entries[i].key);
         value = direct->entries[i].value;
         position = i + 1;
         return true;
@@ -633,7 +740,9 @@ bool ZVArrayApply(ZVArrayRef array, ZVArrayApplyCallback callback, void *context
         if (!IsLive(direct->entries[i]))
             continue;
         visited++;
-        if (!callback(context, array, direct->entries[i].key, direct->entries[i].value))
+        if (!NameKey(direct->entries[i]))
+            return false;
+        if (!callback(context, array, reinterpret_cast<ZVNameRef>(direct->entries[i].key), direct->entries[i].value))
             return false;
     }
     return true;
@@ -702,9 +811,19 @@ static bool MakeSlotArrayMutable(ZVValueRef &slot, ZVArrayRef &inner)
     return true;
 }
 
+static bool StoreOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef *keys, uint32_t key_count,
+                        uint32_t first_hash, ZVValueRef value);
+
+// The store of the rest of a path into an inner array.
+static inline bool StoreRest(ZVArrayRef inner, bool case_sensitive, const ZVValueRef *keys, uint32_t key_count,
+                             ZVValueRef value)
+{
+    return StoreOnPath(inner, case_sensitive, keys + 1, key_count - 1, KeyHash(keys[1]), value);
+}
+
 // A store into a dense array that keeps its run: a new value for one of its keys, the next key,
 // or a path through one of its keys. False with nothing done for any other store.
-static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVValueRef *keys, uint32_t key_count,
                        ZVValueRef value, bool &r_stored)
 {
     uint32_t index = IndexOfKey(keys[0]);
@@ -725,8 +844,7 @@ static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVNameRef *k
     if (ZVValueGetTypeCode(slot) == kZVValueTypeCodeArray)
     {
         ZVArrayRef inner;
-        r_stored = MakeSlotArrayMutable(slot, inner) &&
-                   ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value);
+        r_stored = MakeSlotArrayMutable(slot, inner) && StoreRest(inner, case_sensitive, keys, key_count, value);
         return true;
     }
     // A new inner array in place of a value that is not an array.
@@ -736,7 +854,7 @@ static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVNameRef *k
         r_stored = false;
         return true;
     }
-    if (!ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value))
+    if (!StoreRest(inner, case_sensitive, keys, key_count, value))
     {
         ZVValueRelease(inner);
         r_stored = false;
@@ -749,8 +867,9 @@ static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVNameRef *k
     return true;
 }
 
-bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
-                               ZVValueRef value)
+// Keys of a path are names, or immutable text for the first one.
+static bool StoreOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef *keys, uint32_t key_count,
+                        uint32_t first_hash, ZVValueRef value)
 {
     // An immutable array may be shared: it never changes.
     if (key_count == 0 || !IsMutableFlag(array))
@@ -766,7 +885,7 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
         return false;
 
     int64_t slot;
-    bool found = Lookup(array, case_sensitive, keys[0], slot);
+    bool found = Lookup(array, case_sensitive, keys[0], first_hash, slot);
     if (found && key_count == 1)
     {
         ReplaceValue(array->entries[slot].value, value);
@@ -777,17 +896,17 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
         ZVArrayRef inner;
         if (!MakeSlotArrayMutable(array->entries[slot].value, inner))
             return false;
-        return ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value);
+        return StoreRest(inner, case_sensitive, keys, key_count, value);
     }
 
-    if (!found && !ClaimSlot(array, keys[0], slot))
+    if (!found && !ClaimSlot(array, keys[0], first_hash, slot))
         return false;
 
     if (key_count == 1)
     {
         array->entries[slot].key = ZVValueRetain(keys[0]);
         array->entries[slot].value = ZVValueRetain(value);
-        array->entries[slot].hash = __ZVNameHash(keys[0]);
+        array->entries[slot].hash = first_hash;
         array->count++;
         return true;
     }
@@ -796,7 +915,7 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     ZVArrayRef inner;
     if (!ZVArrayCreateMutable(inner))
         return false;
-    if (!ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value))
+    if (!StoreRest(inner, case_sensitive, keys, key_count, value))
     {
         ZVValueRelease(inner);
         return false;
@@ -811,9 +930,62 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     {
         array->entries[slot].key = ZVValueRetain(keys[0]);
         array->entries[slot].value = AsValue(inner);
-        array->entries[slot].hash = __ZVNameHash(keys[0]);
+        array->entries[slot].hash = first_hash;
         array->count++;
     }
+    return true;
+}
+
+bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                               ZVValueRef value)
+{
+    return key_count != 0 && StoreOnPath(array, case_sensitive, AsKeys(keys), key_count, __ZVNameHash(keys[0]), value);
+}
+
+bool ZVArrayStoreElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
+                                 ZVValueRef value)
+{
+    ZVStringRef text;
+    if (!ZVStringCopy(key, text))
+        return false;
+    ZVValueRef held = reinterpret_cast<ZVValueRef>(text);
+    bool stored = StoreOnPath(array, case_sensitive, &held, 1, hash, value);
+    ZVValueRelease(text);
+    return stored;
+}
+
+bool ZVArrayStoreElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef value)
+{
+    if (!IsMutableFlag(array) || !Resolve(array))
+        return false;
+    ZVStringRef text;
+    if (IsDense(array) || IsFresh(array))
+    {
+        // A run takes the store as its text's.
+        if (!ZVStringCreateWithNativeChars(chars, count, text))
+            return false;
+        bool stored = ZVArrayStoreElementWithText(array, case_sensitive, text, hash, value);
+        ZVValueRelease(text);
+        return stored;
+    }
+    // A key the table holds takes the new value without its text being made.
+    int64_t slot;
+    if (Probe(array, hash, CharsMatch{chars, count, case_sensitive}, slot))
+    {
+        ReplaceValue(array->entries[slot].value, value);
+        return true;
+    }
+    if (!ZVStringCreateWithNativeChars(chars, count, text))
+        return false;
+    ZVValueRef key = reinterpret_cast<ZVValueRef>(text);
+    if (!ClaimSlot(array, key, hash, slot))
+    {
+        ZVValueRelease(text);
+        return false;
+    }
+    array->entries[slot] = ZVArrayEntry{key, ZVValueRetain(value), hash};
+    array->count++;
     return true;
 }
 
@@ -859,7 +1031,8 @@ bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVN
     if (key_count == 0)
         return true;
     // An absent element needs no change, so an indirect array is resolved only when found.
-    ZVValueRef *found = FindValue(Direct(array), case_sensitive, keys[0]);
+    uint32_t hash = __ZVNameHash(keys[0]);
+    ZVValueRef *found = FindValue(Direct(array), case_sensitive, AsKeys(keys)[0], hash);
     if (found == nullptr)
         return true;
     if (key_count > 1 && ZVValueGetTypeCode(*found) != kZVValueTypeCodeArray)
@@ -869,7 +1042,7 @@ bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVN
     if (key_count > 1)
     {
         ZVArrayRef inner;
-        if (!MakeSlotArrayMutable(*FindValue(array, case_sensitive, keys[0]), inner))
+        if (!MakeSlotArrayMutable(*FindValue(array, case_sensitive, AsKeys(keys)[0], hash), inner))
             return false;
         return ZVArrayRemoveElementOnPath(inner, case_sensitive, keys + 1, key_count - 1);
     }
@@ -877,7 +1050,7 @@ bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVN
     if (!Spill(array))
         return false;
     int64_t slot;
-    Lookup(array, case_sensitive, keys[0], slot);
+    Lookup(array, case_sensitive, AsKeys(keys)[0], hash, slot);
     ZVArrayEntry &entry = array->entries[slot];
 
     ZVValueRelease(entry.key);

@@ -37,6 +37,17 @@ bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, Z
 bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value);
 bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
                                ZVValueRef &value);
+// The caseless hash of a text key, for the forms below; the array's slot for it (when an array is
+// given) is fetched meanwhile, so that what the caller does before its lookup overlaps the read.
+uint32_t ZVArrayPrefetchText(ZVArrayRef array, ZVStringRef key);
+// The element of the key that is the text (of that hash), found as the text's name would find it,
+// without naming it.
+bool ZVArrayFetchElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
+                                 ZVValueRef &value);
+// The same for a key given as native characters, which need no text made to find their element.
+uint32_t ZVArrayPrefetchNativeChars(ZVArrayRef array, const char_t *chars, uint32_t count);
+bool ZVArrayFetchElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef &value);
 
 // The values (borrowed) of an array that holds exactly the keys 1 to count, stored in that order
 // and not walked since: the value of key k at k - 1. False for any other array.
@@ -54,6 +65,14 @@ bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b);
 // Changes of a mutable array; the stored value is retained.
 bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef value);
 bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef value);
+// The store of the text's name, which keeps the text (an immutable copy) as the key of a new
+// element until a walk over the keys names it.
+bool ZVArrayStoreElementWithText(ZVArrayRef array, bool case_sensitive, ZVStringRef key, uint32_t hash,
+                                 ZVValueRef value);
+// The store of the native characters' name: a new element keeps their text, made then; an element
+// the array holds takes the value without it.
+bool ZVArrayStoreElementWithNativeChars(ZVArrayRef array, bool case_sensitive, const char_t *chars, uint32_t count,
+                                        uint32_t hash, ZVValueRef value);
 bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
                                ZVValueRef value);
 bool ZVArrayRemoveElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key);

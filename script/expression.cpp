@@ -100,6 +100,8 @@ bool ZVExpression::evalnumber(ZVExecContext &, double &) { return false; }
 bool ZVExpression::evalcondition(ZVExecContext &, bool &) { return false; }
 bool ZVExpression::evalnativelength(ZVExecContext &, uint32_t &) { return false; }
 
+bool ZVExpression::evalnativetext(ZVExecContext &, char_t *, uint32_t, uint32_t &) { return false; }
+
 bool ZVExpressionFailTooDeep(ZVExecContext &ctxt)
 {
     // While the debugger's handlers run the guard is down, as it is for their calls.

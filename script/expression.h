@@ -128,6 +128,9 @@ public:
     // The length in characters of the node's text, where it can tell without making the text (a
     // chunk of a plain variable's native text); false, with nothing done, sends the caller to eval.
     virtual bool evalnativelength(ZVExecContext &ctxt, uint32_t &r_length);
+    // The node's native text written into the room given, where it can make it without a value (a
+    // join of plain operands); false, with nothing done that shows, sends the caller to eval.
+    virtual bool evalnativetext(ZVExecContext &ctxt, char_t *r_chars, uint32_t room, uint32_t &r_length);
 
     // Records line and column from the script point's error position.
     void initpoint(const ZVScriptPoint &sp);

@@ -682,9 +682,9 @@ bool ZVVariableStoreExecValueOnPath(ZVVariable *variable, ZVExecContext &ctxt, Z
     return true;
 }
 
-// "put into" an element whose key is a whole number: the array's index forms, which need no name
-// for the keys of a run.
-static bool StoreExecValueAtIndex(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, uint32_t index)
+// "put into" an element of a lone key the store puts into the array it is given (mutable).
+template <typename Store>
+static bool StoreExecValueAtKey(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, Store store)
 {
     ZVValueRef value, copy;
     if (!TakeElementValue(ctxt, x_value, value))
@@ -693,8 +693,7 @@ static bool StoreExecValueAtIndex(ZVVariable *variable, ZVExecContext &ctxt, ZVE
     ZVValueRelease(value);
     if (!stored)
         return false;
-    stored = EnsureMutableArray(variable) &&
-             ZVArrayStoreElementWithIndex(variable->value.arrayref_value, int32_t(index), copy);
+    stored = EnsureMutableArray(variable) && store(variable->value.arrayref_value, copy);
     ZVValueRelease(copy);
     if (!stored)
         return false;
@@ -702,12 +701,40 @@ static bool StoreExecValueAtIndex(ZVVariable *variable, ZVExecContext &ctxt, ZVE
     return true;
 }
 
-// The element of a whole-number key, copied; empty when missing or without an array.
-static bool EvalAtIndex(ZVVariable *variable, uint32_t index, ZVExecValue &r_value)
+// "put into" an element whose key is a whole number: the array's index forms, which need no name
+// for the keys of a run.
+static bool StoreExecValueAtIndex(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, uint32_t index)
+{
+    return StoreExecValueAtKey(variable, ctxt, x_value, [&](ZVArrayRef array, ZVValueRef copy) {
+        return ZVArrayStoreElementWithIndex(array, int32_t(index), copy);
+    });
+}
+
+// "put into" an element whose key is text (of the hash), which the array keeps without naming it.
+static bool StoreExecValueAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, ZVStringRef key,
+                                 uint32_t hash)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    return StoreExecValueAtKey(variable, ctxt, x_value, [&](ZVArrayRef array, ZVValueRef copy) {
+        return ZVArrayStoreElementWithText(array, case_sensitive, key, hash, copy);
+    });
+}
+
+// "put into" an element whose key is native characters (of the hash).
+static bool StoreExecValueAtChars(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value,
+                                  const char_t *chars, uint32_t count, uint32_t hash)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    return StoreExecValueAtKey(variable, ctxt, x_value, [&](ZVArrayRef array, ZVValueRef copy) {
+        return ZVArrayStoreElementWithNativeChars(array, case_sensitive, chars, count, hash, copy);
+    });
+}
+
+// The element of a lone key that the fetch finds, copied; empty when missing or without an array.
+template <typename Fetch> static bool EvalAtKey(ZVVariable *variable, ZVExecValue &r_value, Fetch fetch)
 {
     ZVValueRef element;
-    if (variable->value.type != kZVExecValueTagArrayRef ||
-        !ZVArrayFetchElementWithIndex(variable->value.arrayref_value, int32_t(index), element))
+    if (variable->value.type != kZVExecValueTagArrayRef || !fetch(variable->value.arrayref_value, element))
         element = reinterpret_cast<ZVValueRef>(ZVEmptyString);
     ZVValueRef copy;
     if (!ZVValueCopy(element, copy))
@@ -716,6 +743,30 @@ static bool EvalAtIndex(ZVVariable *variable, uint32_t index, ZVExecValue &r_val
     r_value.valueref_value = copy;
     r_value.type = kZVExecValueTagValueRef;
     return true;
+}
+
+static bool EvalAtIndex(ZVVariable *variable, uint32_t index, ZVExecValue &r_value)
+{
+    return EvalAtKey(variable, r_value, [&](ZVArrayRef array, ZVValueRef &element) {
+        return ZVArrayFetchElementWithIndex(array, int32_t(index), element);
+    });
+}
+
+static bool EvalAtText(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef key, uint32_t hash, ZVExecValue &r_value)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    return EvalAtKey(variable, r_value, [&](ZVArrayRef array, ZVValueRef &element) {
+        return ZVArrayFetchElementWithText(array, case_sensitive, key, hash, element);
+    });
+}
+
+static bool EvalAtChars(ZVVariable *variable, ZVExecContext &ctxt, const char_t *chars, uint32_t count, uint32_t hash,
+                        ZVExecValue &r_value)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    return EvalAtKey(variable, r_value, [&](ZVArrayRef array, ZVValueRef &element) {
+        return ZVArrayFetchElementWithNativeChars(array, case_sensitive, chars, count, hash, element);
+    });
 }
 
 bool ZVVariableCombineValue(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRef value, const ZVNameRef *keys,
@@ -1170,7 +1221,8 @@ namespace
 
 // The keys of one access, evaluated: up to four held in place, so that the usual access makes
 // no heap block for its path; more move to the heap. A lone key that is a whole number whose
-// text is its digits is kept as that number (index) until a name is needed.
+// text is its digits is kept as that number (index), and a lone key of text as that text (or, when
+// its expression can write it, as its native characters), until a name is needed.
 struct KeyPath
 {
     ZVNameRef inline_keys[4];
@@ -1178,12 +1230,18 @@ struct KeyPath
     uint32_t count = 0;
     uint32_t capacity = 4;
     uint32_t index = 0;
+    ZVStringRef text = nullptr;
+    uint32_t text_hash = 0; // of the text or the characters
+    char_t chars[64];
+    uint32_t chars_count = 0;
+    bool has_chars = false;
 
     KeyPath() = default;
     KeyPath(const KeyPath &) = delete;
     KeyPath &operator=(const KeyPath &) = delete;
     ~KeyPath()
     {
+        ZVValueRelease(text);
         for (uint32_t i = 0; i < count; ++i)
             ZVValueRelease(keys[i]);
         if (keys != inline_keys)
@@ -1226,12 +1284,25 @@ bool IndexKeyOf(const ZVExecContext &ctxt, double number, uint32_t &r_index)
     return true;
 }
 
-// The index key of the path made a name, for the forms that take names.
+// The lone key of the path kept as an index or as text made a name, for the forms that take
+// names.
 bool NameIndexKey(KeyPath &x_path)
 {
+    ZVNameRef name;
+    if (x_path.has_chars)
+    {
+        x_path.has_chars = false;
+        return ZVNameCreateWithNativeChars(x_path.chars, x_path.chars_count, name) && AppendKey(x_path, name);
+    }
+    if (x_path.text != nullptr)
+    {
+        bool named = ZVNameCreate(x_path.text, name);
+        ZVValueRelease(x_path.text);
+        x_path.text = nullptr;
+        return named && AppendKey(x_path, name);
+    }
     if (x_path.index == 0)
         return true;
-    ZVNameRef name;
     if (!ZVNameCreateWithInteger(int32_t(x_path.index), name))
         return false;
     x_path.index = 0;
@@ -1274,6 +1345,15 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, boo
     ZVExecValue result;
     uint8_t hint = ctxt.numeric_hint;
     ctxt.numeric_hint = 0;
+    // A lone key the expression writes as native characters needs no text made to be found.
+    if (lone && expression->evalnativetext(ctxt, x_path.chars, sizeof x_path.chars, x_path.chars_count))
+    {
+        ctxt.numeric_hint = hint;
+        x_path.has_chars = true;
+        x_path.text_hash = ZVArrayPrefetchNativeChars(variable != nullptr ? HeldArray(variable) : nullptr,
+                                                      x_path.chars, x_path.chars_count);
+        return true;
+    }
     bool evaluated = ZVExecContextEvalExprAsIs(ctxt, expression, 620, result);
     ctxt.numeric_hint = hint;
     if (!evaluated)
@@ -1290,6 +1370,12 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, boo
         if (!IsFailureStatus(ctxt))
             ctxt.status = kZVExecStatusError;
         return false;
+    }
+    if (lone && result.type == kZVExecValueTagStringRef)
+    {
+        x_path.text = result.stringref_value;
+        x_path.text_hash = ZVArrayPrefetchText(variable != nullptr ? HeldArray(variable) : nullptr, x_path.text);
+        return true;
     }
     ZVArrayRef target = result.type == kZVExecValueTagStringRef && variable != nullptr ? HeldArray(variable) : nullptr;
     if (target != nullptr)
@@ -1474,8 +1560,10 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     KeyPath path;
     if (!EvalPath(this, ctxt, variable, path))
         return;
-    if (path.index != 0 ? !EvalAtIndex(variable, path.index, r_value)
-                        : !ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
+    if (path.index != 0   ? !EvalAtIndex(variable, path.index, r_value)
+        : path.has_chars       ? !EvalAtChars(variable, ctxt, path.chars, path.chars_count, path.text_hash, r_value)
+        : path.text != nullptr ? !EvalAtText(variable, ctxt, path.text, path.text_hash, r_value)
+                               : !ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
         ctxt.status = kZVExecStatusError;
 }
 
@@ -1652,6 +1740,10 @@ bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctx
     }
     if (path.index != 0 && mode == kZVVariableStoreInto)
         return StoreExecValueAtIndex(variable, ctxt, x_value, path.index);
+    if (path.has_chars && mode == kZVVariableStoreInto)
+        return StoreExecValueAtChars(variable, ctxt, x_value, path.chars, path.chars_count, path.text_hash);
+    if (path.text != nullptr && mode == kZVVariableStoreInto)
+        return StoreExecValueAtText(variable, ctxt, x_value, path.text, path.text_hash);
     if (!NameIndexKey(path))
     {
         ZVExecValueFree(x_value);

@@ -1061,8 +1061,12 @@ bool JoinBytes(ZVExecContext &ctxt, JoinPiece &x_left, JoinPiece &right)
 
 } // namespace
 
+static bool JoinPlainText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
+
 static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
 {
+    if (JoinPlainText(ctxt, root, r_value))
+        return;
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = 0;
     for (ZVExpression *node = root; depth < kJoinDepth; node = node->left)
@@ -1174,15 +1178,15 @@ static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_val
 namespace
 {
 
-// A literal, or a plain variable other than the target: evaluating it reads nothing else and
-// changes nothing.
+// A literal, or a plain variable other than the target (if any): evaluating it reads nothing
+// else and changes nothing.
 bool IsPlainOperand(ZVExpression *operand, ZVVariableReference *target)
 {
     if (operand->plain_operand == 1 || operand->plain_operand >= 3)
         return true;
     auto *reference = operand->plain_operand == 2 ? static_cast<ZVVariableReference *>(operand) : nullptr;
     return reference != nullptr && reference->key_count == 0 && reference->flags == 0 &&
-           !ZVVariableReferenceIsSameVariable(reference, target);
+           (target == nullptr || !ZVVariableReferenceIsSameVariable(reference, target));
 }
 
 // The chain's nodes, root first; zero when it is deeper than one join takes.
@@ -1265,6 +1269,45 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
 }
 
 } // namespace
+
+// The texts of a chain whose operands all read nothing else, gathered as the piece-by-piece join
+// would join them; false, with nothing evaluated that shows, for any other chain.
+static bool GatherPlainChain(ZVExecContext &ctxt, ZVExpression *root, PlainTexts &x_texts)
+{
+    ZVExpression *nodes[kJoinDepth];
+    uint32_t depth = JoinNodes(root, nodes);
+    for (uint32_t i = 0; i <= depth && depth != 0; i++)
+    {
+        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+        ZVExpression *operand = i == 0 ? node->left : node->right;
+        if (operand == nullptr || !IsPlainOperand(operand, nullptr) ||
+            (i != 0 && node->text_join == 2 && !x_texts.Add(reinterpret_cast<const char_t *>(" "), 1)) ||
+            !AddPlainText(ctxt, operand, nullptr, x_texts))
+            return false;
+    }
+    return depth != 0;
+}
+
+// A chain of plain operands makes its text once from the gathered texts.
+static bool JoinPlainText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
+{
+    PlainTexts texts;
+    ZVStringRef joined;
+    if (!GatherPlainChain(ctxt, root, texts) || !ZVStringCreateWithNativeChars(texts.chars, texts.length, joined))
+        return false;
+    ZVExecValueSetValue(r_value, joined);
+    return true;
+}
+
+bool ZVModuleConcatOperator::evalnativetext(ZVExecContext &ctxt, char_t *r_chars, uint32_t room, uint32_t &r_length)
+{
+    PlainTexts texts;
+    if (!GatherPlainChain(ctxt, this, texts) || texts.length > room)
+        return false;
+    memcpy(r_chars, texts.chars, texts.length);
+    r_length = texts.length;
+    return true;
+}
 
 bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target)
 {

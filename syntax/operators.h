@@ -93,6 +93,7 @@ public:
     ZVModuleConcatOperator() { text_join = 1; }
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
     void compile(ZVSyntaxTrace &trace) override;
+    bool evalnativetext(ZVExecContext &ctxt, char_t *r_chars, uint32_t room, uint32_t &r_length) override;
 };
 
 // "put <chain> after <target>" appending the parts of a join chain straight to the target's text,

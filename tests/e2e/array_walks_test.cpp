@@ -5,7 +5,7 @@
 // text read from a file (some of it in one code unit per character, some with combining marks and
 // surrogate pairs) gives each character, in order, while the copies the body keeps of the earlier
 // ones keep their text. A key whose own evaluation empties the array is stored into what the
-// variable holds by then.
+// variable holds by then. Keys made as text act in every form as named keys do.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -146,6 +146,108 @@ TEST(ArrayWalksTest, KeysComeInTheirTableOrderAndCharactersOneByOne)
         EXPECT_EQ(Hex(bytes), expected[walk]) << walk;
         EXPECT_EQ(answers[walk], "true," + expected[std::string(walk) + " same"]) << walk;
     }
+    RemoveTree(folder);
+}
+
+// Keys made as text (joined, so that the array keeps the text and names it only for a walk) act as
+// named keys do: found whatever their case unless caseSensitive is true, changed and deleted
+// through the forms that name them, a number keeping its text, index keys joining a run, the
+// empty key and keys equal only once normalised, copies, walks, paths and references, a key too
+// long to be gathered in place, and a number in a key under a numberFormat. The
+// answers are the unchanged engine's, checked by hand.
+const char kTextKeys[] = R"(on startUp
+  put 1 into a["Key" & 1]
+  put 2 into a["KEY" & 1]
+  put "caseless" & tab & a["kEY1"] & "," & the keys of a
+  set the caseSensitive to true
+  put 3 into a["KEY" & 1]
+  put "sensitive" & tab & a["Key" & 1] & "," & a["KEY" & 1] & "," & a["key" & 1] & "," & the number of lines of the keys of a
+  set the caseSensitive to false
+  put "caseless again" & tab & a["key" & 1] & "," & a["kEy1"]
+  put "lit" into b["Lit" & "eral"]
+  put "t" & "x" into tKey
+  put 5 into b[tKey]
+  put "literal" & tab & b["literal"] & "," & b["t" & "X"] & "," & b[tKey]
+  put "x" after b["lit" & "eral"]
+  add 1 to b["T" & "X"]
+  put "changed" & tab & b["LITERAL"] & "," & b["tx"]
+  delete variable b["LIT" & "ERAL"]
+  put "deleted" & tab & the keys of b & "," & b["tx"] & "," & b["Literal"]
+  put 1.0 into c["n" & 1]
+  put "one" into c[1]
+  put "two" into c["2" & ""]
+  put "zero one" into c["0" & 1]
+  put 3 into c[1 + 2]
+  put "forms" & tab & c["N1"] & "," & c[2] & "," & c["1" & ""] & "," & c["01"] & "," & c["3" & ""]
+  put the keys of c into tKeys
+  replace return with "," in tKeys
+  put "keys" & tab & tKeys
+  put "empty" into d["" & ""]
+  put "zhe" into d[numToCodepoint(1046) & ""]
+  put "e acute" into d["e" & numToCodepoint(769)]
+  put "unicode" & tab & d[empty] & "," & d[numToCodepoint(1078)] & "," & d[numToCodepoint(233)] & "," & d[numToCodepoint(201)] & "," & the number of lines of the keys of d
+  put a into e
+  put 9 into e["key" & 1]
+  put "copies" & tab & a["key1"] & "," & e["key1"]
+  put empty into w
+  repeat for each key k in b
+    put k & ";" after w
+  end repeat
+  put "walk" & tab & w & ("TX" is among the keys of b) & "," & ("LITERAL" is among the keys of b)
+  put "x" into f["p" & 1]["q"]
+  put "y" into f["P1"]["r"]
+  put "path" & tab & f["p1"]["q"] & f["P" & 1]["r"] & "," & the keys of f
+  Bump f["p" & 2]
+  put "reference" & tab & f["P2"]
+  repeat 70 times
+    put "L" after tLong
+  end repeat
+  put 7 into g[tLong & 1]
+  put 8 into g["k" & 1]
+  add 1 to g[tLong & "1"]
+  set the numberFormat to "0.00"
+  put 1 * 2 into n
+  put "nf" into g["k" & n & 1.5]
+  set the numberFormat to "0.######"
+  put the keys of g into tKeys
+  replace tLong with "long" in tKeys
+  replace return with "," in tKeys
+  put "long and formatted" & tab & g[tLong & "1"] & "," & g["K1"] & "," & g["k2.001.5"] & "," & tKeys
+  quit 0
+end startUp
+
+on Bump @x
+  put "bumped" into x
+end Bump
+)";
+
+TEST(ArrayWalksTest, KeysMadeAsTextActAsNamedKeys)
+{
+    char name[] = "/tmp/zv-arrays-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string folder = name;
+    std::string program = PackScriptProject(folder, kTextKeys, "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
+    const std::pair<const char *, const char *> expected[] = {
+        {"caseless", "2,Key1"},
+        {"sensitive", "2,3,,2"},
+        {"caseless again", "2,2"},
+        {"literal", "lit,5,5"},
+        {"changed", "litx,6"},
+        {"deleted", "tx,6,"},
+        {"forms", "1.0,two,one,zero one,3"},
+        {"keys", "n1,1,2,01,3"},
+        {"unicode", "empty,zhe,e acute,e acute,3"},
+        {"copies", "2,9"},
+        {"walk", "tx;true,false"},
+        {"path", "xy,p1"},
+        {"reference", "bumped"},
+        {"long and formatted", "8,8,nf,k1,k2.001.5,long1"},
+    };
+    for (auto &[label, answer] : expected)
+        EXPECT_EQ(answers[label], answer) << label;
     RemoveTree(folder);
 }
 

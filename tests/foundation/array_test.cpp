@@ -1,7 +1,7 @@
 // Arrays: caseless and exact keys, growth and shrinking along the capacity table, removed
 // slots, paths into nested arrays, identity equality, the copy-on-write forms, and a long run
 // of random stores and removals checked against a plain map; runs of keys 1 to n walk as the
-// table their stores build.
+// table their stores build; keys stored as text act as their names.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -532,3 +532,123 @@ TEST_F(ArrayTest, RandomOperationsMatchAMap)
 }
 
 } // namespace
+
+namespace
+{
+
+ZVStringRef Units(const std::u16string &text)
+{
+    ZVStringRef string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(text.data()), uint32_t(text.size()), string));
+    return string;
+}
+
+// The walk of an array as names (by identity) and value texts.
+std::vector<std::pair<ZVNameRef, std::string>> Walked(ZVArrayRef array)
+{
+    std::vector<std::pair<ZVNameRef, std::string>> walked;
+    uintptr_t position = 0;
+    ZVNameRef key = nullptr;
+    ZVValueRef value = nullptr;
+    while (ZVArrayIterate(array, position, key, value))
+        walked.emplace_back(key, Text(value));
+    return walked;
+}
+
+std::string Found(bool found, ZVValueRef value) { return found ? Text(value) : "<absent>"; }
+
+} // namespace
+
+// Keys stored as text or as native characters are found, replaced, removed and walked as their
+// names are: twin arrays take the same random stores, one always by name and the other by text or
+// by characters (native keys) for most of them, so that its slots hold both kinds, under either
+// case option, through runs of index keys, copies and removals; every key is then looked up by
+// name, by text and by characters in both, and both walk alike.
+TEST_F(ArrayTest, TextKeysActAsTheirNames)
+{
+    const std::vector<std::u16string> texts = {u"Foo", u"FOO", u"foo", u"k1", u"K1", u"1", u"2", u"3", u"01",
+                                               u"", u"\u0416", u"\u0436", u"\u00e9", u"e\u0301", u"\u00c9",
+                                               u"stra\u00dfe", u"STRASSE", u"x y"};
+    std::mt19937 random(99);
+    ZVArrayRef named = Mutable(), texted = Mutable();
+    std::vector<std::pair<ZVArrayRef, ZVArrayRef>> copies;
+    for (int step = 0; step < 3000; step++)
+    {
+        // Index keys first, so that both arrays start as runs.
+        size_t pick = step < 3 ? 5 + step : random() % texts.size();
+        bool case_sensitive = random() % 3 == 0;
+        ZVStringRef text = Units(texts[pick]);
+        ZVNameRef name = nullptr;
+        ASSERT_TRUE(ZVNameCreate(text, name));
+        int action = int(random() % 10);
+        if (action < 6)
+        {
+            ZVValueRef value = reinterpret_cast<ZVValueRef>(Str(std::to_string(step)));
+            EXPECT_TRUE(ZVArrayStoreElement(named, case_sensitive, name, value));
+            const char_t *chars = ZVStringGetNativeCharPointer(text);
+            uint32_t count = ZVStringGetLength(text);
+            if (step % 4 == 0)
+                EXPECT_TRUE(ZVArrayStoreElement(texted, case_sensitive, name, value));
+            else if (step % 4 == 1 && chars != nullptr)
+                EXPECT_TRUE(ZVArrayStoreElementWithNativeChars(texted, case_sensitive, chars, count,
+                                                               ZVArrayPrefetchNativeChars(texted, chars, count), value));
+            else
+                EXPECT_TRUE(ZVArrayStoreElementWithText(texted, case_sensitive, text, ZVArrayPrefetchText(texted, text),
+                                                        value));
+            ZVValueRelease(value);
+        }
+        else if (action < 9)
+        {
+            EXPECT_TRUE(ZVArrayRemoveElement(named, case_sensitive, name));
+            EXPECT_TRUE(ZVArrayRemoveElement(texted, case_sensitive, name));
+        }
+        else if (copies.size() < 6)
+        {
+            ZVArrayRef a = nullptr, b = nullptr;
+            ASSERT_TRUE(ZVArrayMutableCopy(named, a));
+            ASSERT_TRUE(ZVArrayMutableCopy(texted, b));
+            copies.emplace_back(a, b);
+        }
+        ZVValueRef a = nullptr, b = nullptr;
+        bool found_a = ZVArrayFetchElement(named, case_sensitive, name, a);
+        bool found_b = ZVArrayFetchElementWithText(texted, case_sensitive, text, ZVArrayPrefetchText(nullptr, text), b);
+        EXPECT_EQ(Found(found_b, b), Found(found_a, a)) << step;
+        ASSERT_EQ(ZVArrayGetCount(texted), ZVArrayGetCount(named)) << step;
+        ZVValueRelease(name);
+        ZVValueRelease(text);
+    }
+    copies.emplace_back(named, texted);
+    for (auto &[a, b] : copies)
+    {
+        for (const std::u16string &key : texts)
+            for (bool case_sensitive : {false, true})
+            {
+                ZVStringRef text = Units(key);
+                ZVNameRef name = nullptr;
+                ASSERT_TRUE(ZVNameCreate(text, name));
+                ZVValueRef v[6] = {};
+                bool found[6] = {ZVArrayFetchElement(a, case_sensitive, name, v[0]),
+                                 ZVArrayFetchElement(b, case_sensitive, name, v[1]),
+                                 ZVArrayFetchElementWithText(b, case_sensitive, text, ZVArrayPrefetchText(b, text), v[2]),
+                                 ZVArrayFetchElementWithText(a, case_sensitive, text, ZVArrayPrefetchText(a, text), v[3])};
+                const char_t *chars = ZVStringGetNativeCharPointer(text);
+                uint32_t count = ZVStringGetLength(text);
+                int tried = 4;
+                if (chars != nullptr)
+                {
+                    uint32_t hash = ZVArrayPrefetchNativeChars(nullptr, chars, count);
+                    found[4] = ZVArrayFetchElementWithNativeChars(a, case_sensitive, chars, count, hash, v[4]);
+                    found[5] = ZVArrayFetchElementWithNativeChars(b, case_sensitive, chars, count, hash, v[5]);
+                    tried = 6;
+                }
+                for (int k = 1; k < tried; k++)
+                    EXPECT_EQ(Found(found[k], v[k]), Found(found[0], v[0])) << k;
+                ZVValueRelease(name);
+                ZVValueRelease(text);
+            }
+        EXPECT_EQ(Walked(b), Walked(a));
+        EXPECT_TRUE(ZVArrayIsEqualTo(a, a));
+        ZVValueRelease(a);
+        ZVValueRelease(b);
+    }
+}

@@ -1,7 +1,7 @@
 // The interpreter's fast paths against its general ones, from handler texts: counters changed in
 // place, numbers put into variables, chains put after a variable, arithmetic of plain operands,
-// chunks read as numbers, keys 1 to n held as a run, handler-call frames, numeric sorts and chunk
-// walks. Pairs of bodies that differ only in taking the general path (an element in place of a
+// chunks read as numbers, keys 1 to n held as a run, handler-call frames, numeric sorts, chunk
+// walks and chains of plain operands joined at once. Pairs of bodies that differ only in taking the general path (an element in place of a
 // plain variable, an array built in another order) must put the same; tables of cases pin what
 // the general path gives. Each body is the handler "test"; what it puts is the text of "msg".
 
@@ -76,6 +76,21 @@ const Agreement kAgreements[] = {
      "put length(t) & char 1015 to 1030 of t & char -8 to -1 of t"},
     {"put \"m\" into msg\nput 2 * 1 into n\nput \"a\" & n && \"b\" after msg",
      "put \"m\" into msg\nput 2 * 1 into n\nput msg & \"a\" & n && \"b\" into msg"},
+    // Chains of plain operands made text at once, beside the same chains with an element.
+    {"set the numberFormat to \"0.00\"\nput 2 into n\nput \"ab\" into t\n"
+     "put \"k\" & n & 007 & 1.50 && pi & quote & tab & t && empty & \"|\" into x\nput x & length(x)",
+     "set the numberFormat to \"0.00\"\nput 2 into a[1]\nput \"ab\" into t\n"
+     "put \"k\" & a[1] & 007 & 1.50 && pi & quote & tab & t && empty & \"|\" into x\nput x & length(x)"},
+    {"put \"\" into e\nput e & e into x\nput e && e into y\nput \"[\" & x & \"][\" & y & \"]\" & length(y)",
+     "put \"\" into a[1]\nput a[1] & a[1] into x\nput a[1] && a[1] into y\nput \"[\" & x & \"][\" & y & \"]\" & length(y)"},
+    {"put uniDecode(uniEncode(\"\\u00e9\")) & numToCodepoint(1046) into u\nput \"k\" & u & 1 into x\n"
+     "put x & length(x) & (x = \"k\" & numToCodepoint(233) & numToCodepoint(1046) & 1)",
+     "put uniDecode(uniEncode(\"\\u00e9\")) & numToCodepoint(1046) into a[1]\nput \"k\" & a[1] & 1 into x\n"
+     "put x & length(x) & (x = \"k\" & numToCodepoint(233) & numToCodepoint(1046) & 1)"},
+    {"repeat 1019 times\nput \"v\" after v\nend repeat\nput 123456 * 1 into n\nput v & n & v & n into t\n"
+     "put length(t) & char 1015 to 1030 of t & char -8 to -1 of t",
+     "repeat 1019 times\nput \"v\" after a[1]\nend repeat\nput 123456 * 1 into n\nput a[1] & n & a[1] & n into t\n"
+     "put length(t) & char 1015 to 1030 of t & char -8 to -1 of t"},
     // Keys 1 to n in order, and the same keys stored from n down to 1.
     {"repeat with i = 1 to 30\nput i * i into a[i]\nend repeat\nput the keys of a into k\nsort lines of k numeric\n"
      "put a into b\ncombine b using comma\nput k & \"|\" & b & \"|\" & a[17] & a[\"17\"] & a[17.0] & \"|\" & the extents of a",
@@ -400,6 +415,11 @@ const Case kPutCases[] = {
      "123456790|1234567891|-1000000000", kRuns, ""},
     {"put \"00\" + 1 & \"|\" & (\"0\" + 1) & \"|\" & (\"-\" + 1)",
      "", kExecError, "394"},
+    // An element of a text, and parameters, in a chain of otherwise plain operands.
+    {"put \"ab\" & \"c\" into a\nput 2 * 1 into b\nput \"k\" & a[1] & b[1] & \"|\" & a & b into x\nput x",
+     "k|abc2", kRuns, ""},
+    {"on test\nput \"ab\" into t\njoinParts t, 2\nput t\nend test\non joinParts @p, q\nput \"k\" & p & q && p into p\nend joinParts",
+     "kab2 ab", kRuns, ""},
 };
 
 // Chunks read as numbers only where a number is wanted, and chunks of a text that changes: put

@@ -908,6 +908,11 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         if (StatementEndsBody(handler, ctxt, statement, status, result))
             break;
     }
+    // A function's value is what it leaves in the result: one that ends without a return gives
+    // empty, not what the last handler called left there.
+    if (handler->kind == kZVHandlerKindFunction && framed && result == kZVExecStatusNormal &&
+        ctxt.status != kZVExecStatusReturn) [[unlikely]]
+        ZVExecContextClearResult(ctxt);
     if (framed && ZVDebugIsActive() && !ZVExecAbort) [[unlikely]]
         ZVDebugStatementHook(ctxt, handler->end_line, 0);
     handler->executing--;

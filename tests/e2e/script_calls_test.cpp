@@ -446,6 +446,68 @@ function q n
 end q
 )";
 
+// A function that ends without a return gives empty, however it ends and whatever the function
+// called before it returned; the result stays readable as an argument, and a command's return
+// still stands as the result.
+TEST_F(ScriptCallsTest, AFunctionWithoutAReturnGivesEmpty)
+{
+    const std::string script = R"(on startUp
+  put given() into a
+  put none() into b
+  put "after a value:[" & a & "][" & b & "]"
+  get given()
+  put "nested:[" & callsAndEnds() & "]"
+  get given()
+  put "exit:[" & leaves() & "]"
+  get given()
+  put "empty body:[" & nothing() & "]"
+  get none()
+  put "the result then:[" & the result & "]"
+  get given()
+  put "as an argument:[" & echo(the result) & "]"
+  put none() into b
+  put "a return after:[" & given() & "]"
+  doCommand
+  put "a command's return:[" & the result & "]"
+  quit 0
+end startUp
+
+function given
+  return "v"
+end given
+
+function none
+  put 1 into x
+end none
+
+function callsAndEnds
+  get given()
+end callsAndEnds
+
+function leaves
+  get given()
+  exit leaves
+  return "never"
+end leaves
+
+function nothing
+end nothing
+
+function echo p
+  return p
+end echo
+
+on doCommand
+  return "c"
+end doCommand
+)";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "after a value:[v][]\nnested:[]\nexit:[]\nempty body:[]\nthe result then:[]\n"
+                           "as an argument:[v]\na return after:[v]\na command's return:[c]\n")
+        << outcome.err;
+}
+
 TEST_F(ScriptCallsTest, CallsToTheObjectsOwnHandlerGiveWhatTheMessagePathGives)
 {
     struct Case

@@ -452,46 +452,46 @@ end q
 TEST_F(ScriptCallsTest, AFunctionWithoutAReturnGivesEmpty)
 {
     const std::string script = R"(on startUp
-  put given() into a
-  put none() into b
+  put valued() into a
+  put noReturn() into b
   put "after a value:[" & a & "][" & b & "]"
-  get given()
+  get valued()
   put "nested:[" & callsAndEnds() & "]"
-  get given()
+  get valued()
   put "exit:[" & leaves() & "]"
-  get given()
-  put "empty body:[" & nothing() & "]"
-  get none()
+  get valued()
+  put "empty body:[" & emptyBody() & "]"
+  get noReturn()
   put "the result then:[" & the result & "]"
-  get given()
+  get valued()
   put "as an argument:[" & echo(the result) & "]"
-  put none() into b
-  put "a return after:[" & given() & "]"
+  put noReturn() into b
+  put "a return after:[" & valued() & "]"
   doCommand
   put "a command's return:[" & the result & "]"
   quit 0
 end startUp
 
-function given
+function valued
   return "v"
-end given
+end valued
 
-function none
+function noReturn
   put 1 into x
-end none
+end noReturn
 
 function callsAndEnds
-  get given()
+  get valued()
 end callsAndEnds
 
 function leaves
-  get given()
+  get valued()
   exit leaves
   return "never"
 end leaves
 
-function nothing
-end nothing
+function emptyBody
+end emptyBody
 
 function echo p
   return p

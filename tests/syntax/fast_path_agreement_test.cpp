@@ -1116,12 +1116,12 @@ TEST_F(FastPathAgreementTest, CallResultsAsOperandsGiveWhatElementsGive)
 // How a handler's statements end it: a return inside "if" and after it, exit from the handler,
 // "exit to top" in a callee (the callers stop too, without an error), "pass" from a function with
 // no handler further on, "next repeat" and "exit repeat" outside a loop, and a failing statement
-// whose error carries the handler's name. A function that ends without "return" has the value the
-// result variable holds, here the last call's.
+// whose error carries the handler's name. A function that ends without "return" gives empty, not
+// the last call's value.
 const Case kBodyEndCases[] = {
     {"on test\nput ret(1) & ret(0) & \"|\" & ex(0) & ex(1)\nend test\nfunction ret n\nif n = 1 then return \"a\"\n"
      "return \"b\"\nend ret\nfunction ex n\nif n = 1 then exit ex\nreturn \"c\"\nend ex",
-     "ab|cc", kRuns, ""},
+     "ab|c", kRuns, ""},
     {"on test\nput \"s\" into msg\ntop\nput \"not reached\" into msg\nend test\non top\nput \"t\" after msg\nexit to top\n"
      "put \"u\" after msg\nend top",
      "st", kRuns, ""},

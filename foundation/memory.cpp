@@ -294,13 +294,13 @@ size_t PageSize()
     return page;
 }
 
-// A mapped buffer takes whole huge pages where the system gives them: a text grown piece by piece
-// then faults in one page per 2 MB, where 512 small faults cost ten times as long.
 const size_t kHugePage = size_t(2) << 20;
 
+// A mapped buffer keeps small pages: huge ones would spare a text grown piece by piece some faults,
+// but cost a large read more in zeroing than they spare.
 size_t MappedLength(size_t size)
 {
-    size_t page = size >= kMappedLimit ? kHugePage : PageSize();
+    size_t page = PageSize();
     return (size + page - 1) & ~(page - 1);
 }
 
@@ -410,7 +410,6 @@ void *MapBuffer(void *block, size_t kept, size_t size)
         munmap(mapped, length);
         return nullptr;
     }
-    madvise(mapped, length, MADV_HUGEPAGE);
     if (block != nullptr)
         memcpy(mapped, block, kept < size ? kept : size);
     return mapped;

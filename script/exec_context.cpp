@@ -15,33 +15,6 @@ ZVVariable *ZVresult = nullptr;
 // A field added to the record needs its default below.
 static_assert(sizeof(ZVExecContext) == 96, "ZVExecContextInit sets every field");
 
-void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list, ZVHandler *handler)
-{
-    // Field by field: clearing the whole record first costs a string store on every call.
-    ctxt.status = kZVExecStatusNormal;
-    ctxt.object = object;
-    ctxt.parent_script_use = nullptr;
-    ctxt.handler_list = handler_list;
-    ctxt.handler = handler;
-    ctxt.number_format_width = kZVNumberFormatDefaultWidth;
-    ctxt.number_format_maximum = kZVNumberFormatDefaultMaximum;
-    ctxt.number_format_minimum = kZVNumberFormatDefaultMinimum;
-    ctxt.century_cutoff = kZVCenturyCutoffDefault;
-    ctxt.line = 0;
-    ctxt.column = 0;
-    ctxt.convert_octals = 0;
-    ctxt.case_sensitive = 0;
-    ctxt.form_sensitive = 0;
-    ctxt.whole_matches = 0;
-    ctxt.use_system_date = 0;
-    ctxt.use_unicode = 0;
-    ctxt.numeric_hint = 0;
-    ctxt.item_delimiter = ZVValueRetain(ZVCommaString);
-    ctxt.column_delimiter = ZVValueRetain(ZVTabString);
-    ctxt.line_delimiter = ZVValueRetain(ZVNewlineString);
-    ctxt.row_delimiter = ZVValueRetain(ZVNewlineString);
-}
-
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source)
 {
     ctxt = source;
@@ -49,24 +22,6 @@ void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source)
     ZVValueRetain(ctxt.column_delimiter);
     ZVValueRetain(ctxt.line_delimiter);
     ZVValueRetain(ctxt.row_delimiter);
-}
-
-// ZVValueRelease in place: a context goes at the end of every handler call, and its delimiters
-// are mostly the shared ones, whose counts only go down here.
-static inline void ReleaseDelimiter(ZVStringRef delimiter)
-{
-    ZVValueRef value = reinterpret_cast<ZVValueRef>(delimiter);
-    if (value != nullptr && --value->references == 0)
-        ZVValueDestroy(value);
-}
-
-void ZVExecContextDestroy(ZVExecContext &ctxt)
-{
-    ReleaseDelimiter(ctxt.item_delimiter);
-    ReleaseDelimiter(ctxt.column_delimiter);
-    ReleaseDelimiter(ctxt.line_delimiter);
-    ReleaseDelimiter(ctxt.row_delimiter);
-    ctxt.item_delimiter = ctxt.column_delimiter = ctxt.line_delimiter = ctxt.row_delimiter = nullptr;
 }
 
 // Retains the new delimiter before releasing the old, so setting a delimiter to itself is safe.

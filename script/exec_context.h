@@ -6,7 +6,9 @@
 // the result variable, the variable "it" and the secure-mode checks in context form.
 #pragma once
 
+#include "foundation/string.h"
 #include "foundation/types.h"
+#include "foundation/value.h"
 #include "script/error_list.h"
 #include "script/exec_value.h"
 #include "script/scanner.h"
@@ -65,13 +67,55 @@ extern ZVExecContext *ZVCurrentExecContext;
 // ---- Records --------------------------------------------------------------------------------
 
 // Clears the record, stores the three pointers, sets the defaults (status 1, format 8, 6, 0,
-// cutoff 35, options 0) and retains the shared delimiters ",", tab, LF and LF.
-void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list, ZVHandler *handler);
+// cutoff 35, options 0) and retains the shared delimiters ",", tab, LF and LF. Inline, as is
+// the release below: every handler call makes and drops a context.
+inline void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list,
+                              ZVHandler *handler)
+{
+    // Field by field: clearing the whole record first costs a string store on every call.
+    ctxt.status = kZVExecStatusNormal;
+    ctxt.object = object;
+    ctxt.parent_script_use = nullptr;
+    ctxt.handler_list = handler_list;
+    ctxt.handler = handler;
+    ctxt.number_format_width = kZVNumberFormatDefaultWidth;
+    ctxt.number_format_maximum = kZVNumberFormatDefaultMaximum;
+    ctxt.number_format_minimum = kZVNumberFormatDefaultMinimum;
+    ctxt.century_cutoff = kZVCenturyCutoffDefault;
+    ctxt.line = 0;
+    ctxt.column = 0;
+    ctxt.convert_octals = 0;
+    ctxt.case_sensitive = 0;
+    ctxt.form_sensitive = 0;
+    ctxt.whole_matches = 0;
+    ctxt.use_system_date = 0;
+    ctxt.use_unicode = 0;
+    ctxt.numeric_hint = 0;
+    ctxt.item_delimiter = ZVValueRetain(ZVCommaString);
+    ctxt.column_delimiter = ZVValueRetain(ZVTabString);
+    ctxt.line_delimiter = ZVValueRetain(ZVNewlineString);
+    ctxt.row_delimiter = ZVValueRetain(ZVNewlineString);
+}
 // Copies every field (the status too) and retains the four delimiters once more. The target is
 // not destroyed first.
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source);
+// ZVValueRelease in place: the delimiters are mostly the shared ones, whose counts only go down
+// here.
+inline void ZVExecContextReleaseDelimiter(ZVStringRef delimiter)
+{
+    ZVValueRef value = reinterpret_cast<ZVValueRef>(delimiter);
+    if (value != nullptr && --value->references == 0) [[unlikely]]
+        ZVValueDestroy(value);
+}
 // Releases the four delimiters; nothing else is owned.
-void ZVExecContextDestroy(ZVExecContext &ctxt);
+inline void ZVExecContextDestroy(ZVExecContext &ctxt)
+{
+    ZVExecContextReleaseDelimiter(ctxt.item_delimiter);
+    ZVExecContextReleaseDelimiter(ctxt.column_delimiter);
+    ZVExecContextReleaseDelimiter(ctxt.line_delimiter);
+    ZVExecContextReleaseDelimiter(ctxt.row_delimiter);
+    ctxt.item_delimiter = ctxt.column_delimiter = ctxt.line_delimiter = ctxt.row_delimiter = nullptr;
+}
 
 // Replaces one delimiter, retaining the new string.
 void ZVExecContextSetItemDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter);

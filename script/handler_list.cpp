@@ -16,6 +16,9 @@
 #include <atomic>
 #include <cstdint>
 
+// The generation every look-up remembers; see ZVHandlerlistGeneration.
+std::atomic<uint32_t> ZVHandlerlistGenerationCounter{1};
+
 namespace
 {
 
@@ -38,8 +41,6 @@ template <typename T> bool Append(T *&x_array, uint16_t &x_count, const T &eleme
 // Calls look their handler up by name every time they run, mostly the same few names. A small
 // cache per thread answers a repeated look-up, found or not; every change to any handler array
 // moves the generation on, which empties every cache at once.
-std::atomic<uint32_t> s_handler_generation{1};
-
 struct LookupEntry
 {
     const ZVHandlerArray *array;
@@ -51,7 +52,7 @@ struct LookupEntry
 constexpr uint32_t kLookupEntries = 64;
 thread_local LookupEntry t_lookups[kLookupEntries];
 
-void HandlersChanged() { s_handler_generation.fetch_add(1, std::memory_order_relaxed); }
+void HandlersChanged() { ZVHandlerlistGenerationCounter.fetch_add(1, std::memory_order_relaxed); }
 
 ZVHandler *FindInArray(const ZVHandlerArray &array, ZVNameRef name, bool sorted);
 
@@ -320,7 +321,7 @@ ZVParseStatus ZVHandlerlistFind(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameR
         return kZVParseStatusNoMatch;
     const ZVHandlerArray &array = list->handlers[kind - 1];
     uintptr_t key = KeyOf(name);
-    uint32_t generation = s_handler_generation.load(std::memory_order_relaxed);
+    uint32_t generation = ZVHandlerlistGenerationCounter.load(std::memory_order_relaxed);
     LookupEntry &entry = t_lookups[((key >> 4) ^ (reinterpret_cast<uintptr_t>(&array) >> 3)) % kLookupEntries];
     ZVHandler *handler = entry.generation == generation && entry.array == &array && entry.key == key
                              ? entry.handler
@@ -337,7 +338,6 @@ bool ZVHandlerlistHasHandler(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameRef 
     return ZVHandlerlistFind(list, kind, name, handler) == kZVParseStatusNormal;
 }
 
-uint32_t ZVHandlerlistGeneration() { return s_handler_generation.load(std::memory_order_relaxed); }
 
 uint32_t ZVHandlerlistGetLineCount(ZVHandlerlist *list)
 {

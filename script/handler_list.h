@@ -3,6 +3,8 @@
 // decides when to parse and which handler to run; the handler call runs handlers through it.
 #pragma once
 
+#include <atomic>
+
 #include "foundation/types.h"
 #include "script/handler.h"
 
@@ -62,7 +64,9 @@ ZVParseStatus ZVHandlerlistFind(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameR
 bool ZVHandlerlistHasHandler(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameRef name);
 // Moves on with every change to any handler array of any list (a parse, an added handler, an
 // emptied list): a look-up remembered at one generation holds while it stands.
-uint32_t ZVHandlerlistGeneration();
+// Inline: every call of a handler of the object's own script reads it twice.
+extern std::atomic<uint32_t> ZVHandlerlistGenerationCounter;
+inline uint32_t ZVHandlerlistGeneration() { return ZVHandlerlistGenerationCounter.load(std::memory_order_relaxed); }
 // The sum of the line counts of all handlers.
 uint32_t ZVHandlerlistGetLineCount(ZVHandlerlist *list);
 

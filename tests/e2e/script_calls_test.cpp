@@ -508,6 +508,49 @@ end doCommand
         << outcome.err;
 }
 
+// Each call starts with the default delimiters and number format, and what it sets ends with it:
+// the caller's settings are its own again after the call, at every level of a recursion that sets
+// its own, and in the arguments it passes.
+TEST_F(ScriptCallsTest, EachCallHasTheDefaultDelimitersAndLeavesTheCallersAlone)
+{
+    const std::string script = R"(on startUp
+  set the itemDelimiter to "|"
+  set the lineDelimiter to ";"
+  set the numberFormat to "0.00"
+  put "caller:" & the itemDelimiter & the lineDelimiter & (the columnDelimiter is tab) & (1/3)
+  put "callee:" & fresh()
+  put "caller after:" & the itemDelimiter & the lineDelimiter & (1/3)
+  put "levels:" & levels(3)
+  put "items:" & item 2 of "a|b,c"
+  put "args:" & withArgs("x|y", "p;q")
+  quit 0
+end startUp
+
+function fresh
+  put the itemDelimiter & the lineDelimiter & (the rowDelimiter is return) & (1/3) into r
+  set the itemDelimiter to ("<" & ">")
+  set the rowDelimiter to "#"
+  return r & "/" & the itemDelimiter & the rowDelimiter
+end fresh
+
+function levels n
+  if n = 0 then return the itemDelimiter
+  set the itemDelimiter to ("d" & n)
+  get levels(n - 1)
+  return it & "," & the itemDelimiter & "," & item 2 of ("a" & the itemDelimiter & "b")
+end levels
+
+function withArgs a, b
+  return item 1 of a & "+" & line 1 of b & "+" & the paramCount
+end withArgs
+)";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "caller:|;true0.33\ncallee:,\ntrue0.333333/<>#\ncaller after:|;0.33\n"
+                           "levels:,,d1,b,d2,b,d3,b\nitems:b,c\nargs:x|y+p;q+2\n")
+        << outcome.err;
+}
+
 TEST_F(ScriptCallsTest, CallsToTheObjectsOwnHandlerGiveWhatTheMessagePathGives)
 {
     struct Case

@@ -1,16 +1,16 @@
-# Libraries a run without windows, drawing, fonts or images does not need: GTK, GDK, Cairo, pixman,
-# Pango, fontconfig, FreeType, X11 and what they bring, the image codecs, the colour transforms,
-# and those of collation and date names (ICU's i18n library) and regular expressions (PCRE2).
+# Libraries a run without windows, drawing, fonts or images does not need: GLib (the event loop,
+# which a script that only computes never turns), GTK, GDK, Cairo, pixman, Pango, fontconfig,
+# FreeType, X11 and what they bring, the image codecs, the colour transforms, regular expressions
+# (PCRE2), and, where ICU is linked shared, those of collation and date names (ICU's i18n library).
 # None is linked: the floors compile against their headers (zv_loaded_late_headers), and whatever
 # links the engine takes zv_lazy, the stubs that open each library the first time the engine calls
-# into it (platform/lazy_libraries.cpp). GLib (the event loop), ICU's common library and zlib stay
-# linked. Included
+# into it (platform/lazy_libraries.cpp). ICU's common library and zlib stay linked. Included
 # once every floor is defined, since the stubs are made from the floors' own calls.
 if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
   message(FATAL_ERROR "The stubs of the libraries loaded when first used are x86-64 code")
 endif()
 enable_language(ASM)
-set(zv_loaded_late_modules GTK3 FONTS CAIRO PIXMAN ZV_LIBPNG ZV_LIBJPEG LCMS2 PCRE2)
+set(zv_loaded_late_modules GLIB GTK3 FONTS CAIRO PIXMAN ZV_LIBPNG ZV_LIBJPEG LCMS2 PCRE2)
 add_library(zv_loaded_late_headers INTERFACE)
 add_library(zv_loaded_late_libraries INTERFACE)
 set(zv_lazy_libraries "")
@@ -23,9 +23,15 @@ foreach(module ${zv_loaded_late_modules})
   list(APPEND zv_lazy_libraries ${${module}_LINK_LIBRARIES})
 endforeach()
 target_include_directories(zv_loaded_late_headers INTERFACE ${ICU_INCLUDE_DIRS})
-target_link_libraries(zv_loaded_late_libraries INTERFACE ${ZV_GIF_LIBRARY} ICU::i18n)
-list(APPEND zv_lazy_libraries ${ZV_GIF_LIBRARY} ${ICU_I18N_LIBRARIES})
-set(zv_direct_libraries ${GLIB_LINK_LIBRARIES} ${ZLIB_LIBRARIES} ${ICU_UC_LIBRARIES} ${ICU_DATA_LIBRARIES})
+target_link_libraries(zv_loaded_late_libraries INTERFACE ${ZV_GIF_LIBRARY})
+list(APPEND zv_lazy_libraries ${ZV_GIF_LIBRARY})
+set(zv_direct_libraries ${ZLIB_LIBRARIES} ${ICU_UC_LIBRARIES} ${ICU_DATA_LIBRARIES})
+if(ZV_STATIC_ICU)
+  list(APPEND zv_direct_libraries ${ICU_I18N_LIBRARIES})
+else()
+  target_link_libraries(zv_loaded_late_libraries INTERFACE ICU::i18n)
+  list(APPEND zv_lazy_libraries ${ICU_I18N_LIBRARIES})
+endif()
 list(REMOVE_DUPLICATES zv_lazy_libraries)
 list(REMOVE_ITEM zv_lazy_libraries ${zv_direct_libraries})
 

@@ -169,9 +169,11 @@ void PreeditChanged(GtkIMContext *im, gpointer data)
     if (length > 0)
         memcpy(out.composition, text, length);
     out.composition[length] = '\0';
-    // The cursor counts characters; the engine counts UTF-16 units.
+    // The cursor counts characters; the engine counts UTF-16 units. (GLib's stepping macro reads a
+    // table of GLib's data, which a library opened when first called cannot give.)
     int32_t units = 0;
-    for (const gchar *at = out.composition; *at != '\0' && cursor > 0; at = g_utf8_next_char(at), cursor--)
+    for (const gchar *at = out.composition; *at != '\0' && cursor > 0;
+         at = g_utf8_find_next_char(at, nullptr), cursor--)
         units += g_utf8_get_char(at) > 0xFFFF ? 2 : 1;
     out.composition_cursor = units;
     g_free(text);

@@ -20,6 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 # name, script, substitutions at 1x: N at 10x is ten times N, or N10 where the work is not linear
 # in N (fib(25) is 11 times fib(20)); binfile's and image's N is the file's size in MB.
 WORKLOADS = [
+    ('start', 'start', {'N': 1}),
     ('char_walk unicode', 'char_walk', {'N': 2000, 'KIND': 'unicode'}),
     ('char_walk native', 'char_walk', {'N': 2000, 'KIND': 'native'}),
     ('arrays', 'arrays', {'N': 100000}),

@@ -1,9 +1,12 @@
 // What the built engine loads to run a script without windows: the dynamic loader's own list
 // of the files it opens (LD_DEBUG=files, which names libraries opened later by dlopen as well)
 // holds no window system, drawing, font, codec, print system or GStreamer library when the script
-// only quits, or only makes controls, while ICU's common library, linked, is there (the control
-// that the list is read at all). A script that draws, measures text, matches a pattern or sorts by
-// the locale's rules opens only what that needs, and gets the same result as when everything was linked: the drawn snapshot is read back
+// only quits, or only makes controls, nor GLib (the event loop, which such a script never turns),
+// while zlib, linked, is there (the control that the list is read at all). An engine that carries
+// ICU and the C++ runtime itself loads neither ICU's shared libraries nor the C++ runtime's, and
+// one that links them shared opens ICU's i18n library only to sort by the locale's rules. A script
+// that draws, measures text, matches a pattern or sorts by the locale's rules opens only what that
+// needs, and gets the same result as when everything was linked: the drawn snapshot is read back
 // by ffmpeg. That windows still open once GTK is opened on demand is the window tests' to show,
 // and that clips still play the media clip tests'.
 #include <gtest/gtest.h>
@@ -18,11 +21,28 @@
 
 namespace
 {
+// ICU and the C++ runtime, which an engine that carries them never loads.
+const std::vector<std::string> kCarried = {"libicuuc.so", "libicui18n.so", "libicudata.so", "libstdc++.so"};
+
+std::vector<std::string> Joined(std::vector<std::string> list, const std::vector<std::string> &more)
+{
+    list.insert(list.end(), more.begin(), more.end());
+    return list;
+}
+
 // Everything a run that only quits must leave unloaded.
-const std::vector<std::string> kWindowlessAbsent = {
-    "libgtk-3.so", "libgdk-3.so", "libcairo.so", "libpango-1.0.so", "libpangocairo-1.0.so", "libpangoft2-1.0.so",
-    "libX11.so", "libfontconfig.so", "libfreetype.so", "libpixman-1.so", "libpng16.so", "libjpeg.so", "libgif.so",
-    "liblcms2.so", "libicui18n.so", "libpcre2-16.so", "libcups.so", "libgstreamer-1.0.so", "libgstvideo-1.0.so"};
+const std::vector<std::string> kWindowlessAbsent =
+    Joined({"libglib-2.0.so", "libgtk-3.so", "libgdk-3.so", "libcairo.so", "libpango-1.0.so", "libpangocairo-1.0.so",
+            "libpangoft2-1.0.so", "libX11.so", "libfontconfig.so", "libfreetype.so", "libpixman-1.so", "libpng16.so",
+            "libjpeg.so", "libgif.so", "liblcms2.so", "libpcre2-16.so", "libcups.so", "libgstreamer-1.0.so",
+            "libgstvideo-1.0.so"},
+           ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{"libicui18n.so"});
+// What sorting by the locale's rules loads, and what it leaves alone.
+const std::vector<std::string> kCollationLoaded =
+    ZV_STATIC_RUNTIME ? std::vector<std::string>{} : std::vector<std::string>{"libicui18n.so"};
+const std::vector<std::string> kCollationAbsent =
+    Joined({"libgtk-3.so", "libcairo.so", "libX11.so", "libpcre2-16.so"},
+           ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{});
 
 struct Case
 {
@@ -36,19 +56,19 @@ struct Case
 const char *const kSnapshotFile = "snapshot.png";
 
 const Case kCases[] = {
-    {"quit", "  put \"ran\"\n", "ran\n", {"libicuuc.so"}, kWindowlessAbsent},
+    {"quit", "  put \"ran\"\n", "ran\n", {"libz.so"}, kWindowlessAbsent},
     {"pattern", "  put matchText(\"abc123\", \"[0-9]+\")\n", "true\n", {"libpcre2-16.so"},
-     {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
+     Joined({"libgtk-3.so", "libcairo.so", "libX11.so"}, ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{})},
     // ICU's converter tables are first read here, after the start: Shift-JIS "にほん" as UTF-16
     // (both as Python's codecs give them).
     {"code page", "  put base64Encode(uniEncode(base64Decode(\"gsmC2YLx\"), \"Japanese\"))\n", "azB7MJMw\n",
-     {"libicuuc.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
+     {"libz.so"}, kWindowlessAbsent},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
-     {"libicui18n.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libpcre2-16.so"}},
+     kCollationLoaded, kCollationAbsent},
     // Controls that open find their fonts, but load them only when text is measured, which needs
     // fontconfig and Pango and no window system.
     {"controls", "  create button \"B\"\n  create field \"F\"\n  create graphic \"G\"\n  put the number of controls\n",
-     "3\n", {"libicuuc.so"}, {"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}},
+     "3\n", {"libz.so"}, {"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}},
     {"measuring", "  create field \"F\"\n  put measureText(\"Hello\", field \"F\") > 0\n", "true\n",
      {"libpangocairo-1.0.so", "libfontconfig.so"}, {"libgtk-3.so", "libgdk-3.so", "libcups.so"}},
     {"drawing",

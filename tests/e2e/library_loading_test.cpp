@@ -5,10 +5,10 @@
 // while zlib, linked, is there (the control that the list is read at all). An engine that carries
 // ICU and the C++ runtime itself loads neither ICU's shared libraries nor the C++ runtime's, and
 // one that links them shared opens ICU's i18n library only to sort by the locale's rules. A script
-// that draws, measures text, matches a pattern or sorts by the locale's rules opens only what that
-// needs, and gets the same result as when everything was linked: the drawn snapshot is read back
-// by ffmpeg. That windows still open once GTK is opened on demand is the window tests' to show,
-// and that clips still play the media clip tests'.
+// that waits, draws, measures text, matches a pattern or sorts by the locale's rules opens only
+// what that needs, and gets the same result as when everything was linked: the drawn snapshot is
+// read back by ffmpeg. That windows still open once GTK is opened on demand is the window tests'
+// to show, and that clips still play the media clip tests'.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,6 +65,9 @@ const Case kCases[] = {
      {"libz.so"}, kWindowlessAbsent},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
      kCollationLoaded, kCollationAbsent},
+    // The event loop's library is opened when the script first waits.
+    {"wait", "  wait 5 milliseconds with messages\n  put \"waited\"\n", "waited\n", {"libglib-2.0.so"},
+     {"libgtk-3.so", "libcairo.so", "libX11.so", "libpango-1.0.so"}},
     // Controls that open find their fonts, but load them only when text is measured, which needs
     // fontconfig and Pango and no window system.
     {"controls", "  create button \"B\"\n  create field \"F\"\n  create graphic \"G\"\n  put the number of controls\n",

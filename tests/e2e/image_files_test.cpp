@@ -232,6 +232,29 @@ TEST_F(ImageFilesTest, ALargePictureKeepsItsPixelsHoweverItComesIn)
     EXPECT_NE(Judge("other.png", true), "0 picture near");
 }
 
+// A GIF whose pixel data is cut short, or which lacks no more than its trailer, is a picture of
+// no size, whether its bytes are put into the image or its file is named: its frames are counted
+// by decoding every image, as drawing them would.
+TEST_F(ImageFilesTest, ABrokenGIFIsAPictureOfNoSizeHoweverItComesIn)
+{
+    RunPython(kMaker, {"noise", folder_ + "/whole.gif", "300", "200"});
+    RunPython("import sys\n"
+              "data = open(sys.argv[1], 'rb').read()\n"
+              "open(sys.argv[2], 'wb').write(data[:len(data) // 2])\n"
+              "open(sys.argv[3], 'wb').write(data[:-1])\n",
+              {folder_ + "/whole.gif", folder_ + "/half.gif", folder_ + "/untrailed.gif"});
+    const Case cases[] = {
+        {"put", "", "whole.gif", "", "300,200,gif", ""},     {"put", "", "half.gif", "", "0,0,gif", ""},
+        {"put", "", "untrailed.gif", "", "0,0,gif", ""},     {"filename", "", "whole.gif", "", "300,200,gif", ""},
+        {"filename", "", "half.gif", "", "0,0,gif", ""},     {"filename", "", "untrailed.gif", "", "0,0,gif", ""},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.how) + " " + c.file);
+        EXPECT_EQ(Take(c), c.answer);
+    }
+}
+
 // A picture that is coded anew as it comes in (a BMP with alpha of every level, which the
 // run-length compression keeps as PNG, and a BMP under the PNG, JPEG and GIF compressions) is
 // held at most once beside its file and its bitmap: the run peaks above one that holds the same

@@ -10,22 +10,34 @@
 
 ZVImageCodeOverPixels *ZVImageCodeOverPixels::Create(ZVImageBitmap *bitmap, size_t margin)
 {
-    size_t pixel_bytes = size_t(bitmap->stride) * bitmap->height;
+    uint8_t *rows = reinterpret_cast<uint8_t *>(bitmap->pixels);
+    ZVImageCodeOverPixels *stream = Create(rows, bitmap->stride, bitmap->height, margin);
+    bitmap->pixels = reinterpret_cast<uint32_t *>(rows);
+    return stream;
+}
+
+ZVImageCodeOverPixels *ZVImageCodeOverPixels::Create(ZVImageIndexedBitmap *indexed, size_t margin)
+{
+    return Create(indexed->pixels, indexed->stride, indexed->height, margin);
+}
+
+ZVImageCodeOverPixels *ZVImageCodeOverPixels::Create(uint8_t *&x_rows, uint32_t stride, uint32_t height, size_t margin)
+{
+    size_t pixel_bytes = size_t(stride) * height;
     // Whole words, so the moved rows stay aligned.
     margin = (margin + 15) & ~size_t(15);
     ZVImageCodeOverPixels *stream = new (std::nothrow) ZVImageCodeOverPixels();
     uint8_t *block = nullptr;
-    if (stream == nullptr ||
-        !ZVMemoryReallocate(reinterpret_cast<uint8_t *>(bitmap->pixels), pixel_bytes + margin, block))
+    if (stream == nullptr || !ZVMemoryReallocate(x_rows, pixel_bytes + margin, block))
     {
         delete stream;
         return nullptr;
     }
     memmove(block + margin, block, pixel_bytes);
-    bitmap->pixels = reinterpret_cast<uint32_t *>(block + margin);
+    x_rows = block + margin;
     stream->block_ = block;
     stream->pixel_offset_ = margin;
-    stream->stride_ = bitmap->stride;
+    stream->stride_ = stride;
     stream->fence_ = margin;
     return stream;
 }

@@ -12,6 +12,7 @@
 #include "system/stream.h"
 
 struct ZVImageBitmap;
+struct ZVImageIndexedBitmap;
 
 // Told by an encoder of each row of a bitmap before it reads that row: no row above it is read
 // again.
@@ -31,6 +32,8 @@ public:
     // bytes further on; the bitmap record stays the caller's, to read the rows from and to free
     // without its pixels. Null when the block cannot grow by the margin: the bitmap is as it was.
     static ZVImageCodeOverPixels *Create(ZVImageBitmap *bitmap, size_t margin);
+    // The same over a palette bitmap's indexes.
+    static ZVImageCodeOverPixels *Create(ZVImageIndexedBitmap *indexed, size_t margin);
     // The code written, in a block of the memory functions the caller owns, and the stream
     // closed; false (and the stream closed) when nothing was written or a write failed.
     bool TakeCodeAndClose(uint8_t *&r_bytes, uint32_t &r_length);
@@ -55,6 +58,8 @@ public:
 
 private:
     ZVImageCodeOverPixels() = default;
+    // Over rows from the start of a block, which then lie where x_rows points.
+    static ZVImageCodeOverPixels *Create(uint8_t *&x_rows, uint32_t stride, uint32_t height, size_t margin);
     ~ZVImageCodeOverPixels() override = default;
 
     uint8_t *block_ = nullptr;  // the pixels' block, the code at its start

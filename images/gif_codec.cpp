@@ -4,12 +4,14 @@
 
 #include <gif_lib.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/foundation.h"
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
+#include "images/code_over_pixels.h"
 #include "images/image_quantize.h"
 
 namespace
@@ -67,25 +69,18 @@ uint32_t ZVGIFColorToPixel(const GifColorType &colour)
     return ZVPixelCompose(255, colour.Red, colour.Green, colour.Blue);
 }
 
-void ZVGIFDrawImage(ZVImageBitmap *canvas, const SavedImage &image, const ColorMapObject *map, int transparent,
-                    bool keep)
+// Draws one row of an image's indexes at its row y of the canvas, which it fits.
+void ZVGIFDrawRow(ZVImageBitmap *canvas, const GifImageDesc &desc, uint32_t y, const GifByteType *indexes,
+                  const ColorMapObject *map, int transparent, bool keep)
 {
-    const GifImageDesc &desc = image.ImageDesc;
-    if (image.RasterBits == nullptr || desc.Width <= 0 || desc.Height <= 0 ||
-        !RectangleFits(canvas, desc.Left, desc.Top, uint32_t(desc.Width), uint32_t(desc.Height)))
-        return;
     int colours = map != nullptr ? map->ColorCount : 0;
-    const GifByteType *raster = image.RasterBits;
-    for (int y = 0; y < desc.Height; y++)
+    uint32_t *row = ZVImageBitmapRow(canvas, uint32_t(desc.Top) + y) + desc.Left;
+    for (int x = 0; x < desc.Width; x++)
     {
-        uint32_t *row = ZVImageBitmapRow(canvas, uint32_t(desc.Top + y)) + desc.Left;
-        for (int x = 0; x < desc.Width; x++)
-        {
-            int c = *raster++;
-            if (keep && c == transparent)
-                continue;
-            row[x] = c == transparent || c >= colours ? 0 : ZVGIFColorToPixel(map->Colors[c]);
-        }
+        int c = indexes[x];
+        if (keep && c == transparent)
+            continue;
+        row[x] = c == transparent || c >= colours ? 0 : ZVGIFColorToPixel(map->Colors[c]);
     }
 }
 
@@ -99,78 +94,167 @@ bool SameRectangle(const ZVRectangle &a, const ZVRectangle &b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// Reads the records after the screen descriptor as giflib's whole read does, failing where it
+// fails, but decodes each image a row at a time into one row: begin is told of each image once
+// its descriptor is read, with its extensions moved to it, and row of each of its rows in the
+// order they are stored (an interlaced image's in its four passes). Only the file's records and
+// one row are held, never an image's indexes.
+template <typename Begin, typename Row> bool ReadImages(GifFileType *gif, Begin begin, Row row)
+{
+    static const int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
+    GifByteType *line = nullptr;
+    uint32_t room = 0;
+    bool ok = true;
+    for (GifRecordType type = UNDEFINED_RECORD_TYPE; ok && type != TERMINATE_RECORD_TYPE;)
+    {
+        ok = DGifGetRecordType(gif, &type) == GIF_OK;
+        if (ok && type == IMAGE_DESC_RECORD_TYPE)
+        {
+            ok = DGifGetImageDesc(gif) == GIF_OK;
+            if (!ok)
+                break;
+            SavedImage &image = gif->SavedImages[gif->ImageCount - 1];
+            int width = image.ImageDesc.Width, height = image.ImageDesc.Height;
+            image.ExtensionBlocks = gif->ExtensionBlocks;
+            image.ExtensionBlockCount = gif->ExtensionBlockCount;
+            gif->ExtensionBlocks = nullptr;
+            gif->ExtensionBlockCount = 0;
+            ok = width > 0 && height > 0 && width <= INT_MAX / height && begin(gif->ImageCount - 1) &&
+                 (uint32_t(width) <= room || ZVMemoryResizeArray(uint32_t(width), line, room));
+            bool interlaced = image.ImageDesc.Interlace;
+            for (int pass = 0; ok && pass < (interlaced ? 4 : 1); pass++)
+            {
+                int first = interlaced ? kPassStart[pass] : 0, step = interlaced ? kPassStep[pass] : 1;
+                for (int y = first; ok && y < height; y += step)
+                {
+                    ok = DGifGetLine(gif, line, width) == GIF_OK;
+                    if (ok)
+                        row(image, uint32_t(y), line);
+                }
+            }
+        }
+        else if (ok && type == EXTENSION_RECORD_TYPE)
+        {
+            int function;
+            GifByteType *data;
+            ok = DGifGetExtension(gif, &function, &data) == GIF_OK &&
+                 (data == nullptr || GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks, function,
+                                                          data[0], &data[1]) == GIF_OK);
+            while (ok && data != nullptr)
+                ok = DGifGetExtensionNext(gif, &data) == GIF_OK &&
+                     (data == nullptr || GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks,
+                                                              CONTINUE_EXT_FUNC_CODE, data[0], &data[1]) == GIF_OK);
+        }
+    }
+    ZVMemoryDeleteArray(line);
+    return ok && gif->ImageCount > 0;
+}
+
+// Whether the frames read so far stay within the count and, together, the pixels of the
+// limits: each frame is a bitmap the size of the screen.
+bool FramesWithinLimits(const GifFileType *gif)
+{
+    return uint32_t(gif->ImageCount) <= kZVGIFMaximumFrames &&
+           uint64_t(gif->ImageCount) * uint64_t(gif->SWidth) * uint64_t(gif->SHeight) <= kZVImageBitmapMaximumPixels;
+}
+
+// The frames as they are shown, each the canvas once its image is drawn. A frame is copied from
+// the canvas when the next image begins; the last takes the canvas itself, so a single frame
+// costs its bitmap and no copy.
 struct Composition
 {
-    ZVImageBitmap *canvas;
-    ZVImageBitmap *saved;
-    ZVRectangle saved_rect;
-    ZVImageFrame *frames;
-    uint32_t count;
-};
-
-bool Compose(GifFileType *gif, Composition &state)
-{
-    if (!ZVImageBitmapCreate(uint32_t(gif->SWidth), uint32_t(gif->SHeight), state.canvas) ||
-        !ZVMemoryNewArray(uint32_t(gif->ImageCount), state.frames))
-        return false;
-    ZVImageBitmapFill(state.canvas, 0);
+    ZVImageBitmap *canvas = nullptr;
+    ZVImageBitmap *saved = nullptr;
+    ZVRectangle saved_rect = {0, 0, 0, 0};
+    ZVImageFrame *frames = nullptr;
+    uint32_t count = 0, room = 0;
     ZVRectangle previous = {0, 0, 0, 0};
     int previous_disposal = 0;
     bool keep = false;
-    for (int i = 0; i < gif->ImageCount; i++)
+    // The image being drawn.
+    const ColorMapObject *map = nullptr;
+    int transparent = NO_TRANSPARENT_COLOR;
+    bool fits = false;
+};
+
+bool FinishFrame(Composition &state, bool last)
+{
+    ZVImageBitmap *copy;
+    if (last)
     {
-        const SavedImage &image = gif->SavedImages[i];
-        if (previous_disposal == DISPOSE_DO_NOT)
-            keep = true;
-        else if (previous_disposal == DISPOSE_BACKGROUND)
-            ZVGIFClearRect(state.canvas, previous, 0);
-        else if (previous_disposal == DISPOSE_PREVIOUS)
-        {
-            if (state.saved != nullptr)
-                ZVGIFRestoreRect(state.canvas, state.saved, state.saved_rect.x, state.saved_rect.y);
-        }
-        else
-            keep = false;
-        ZVRectangle rect = RectangleOf(image.ImageDesc);
-        const ColorMapObject *map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-        GraphicsControlBlock control = {0, false, 0, NO_TRANSPARENT_COLOR};
-        if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK)
-            control = {0, false, 0, NO_TRANSPARENT_COLOR};
-        if (control.DisposalMode == DISPOSE_PREVIOUS &&
-            RectangleFits(state.canvas, rect.x, rect.y, rect.width, rect.height) && rect.width > 0 && rect.height > 0)
-        {
-            bool reuse = state.saved != nullptr && previous_disposal == DISPOSE_PREVIOUS && SameRectangle(previous, rect);
-            if (!reuse)
-            {
-                ZVImageBitmapFree(state.saved);
-                state.saved = nullptr;
-                if (!ZVImageBitmapCopyOut(state.canvas, rect, state.saved))
-                    return false;
-                state.saved_rect = rect;
-            }
-        }
-        ZVGIFDrawImage(state.canvas, image, map, control.TransparentColor, keep);
-        // The frame's indexes are drawn: they go at once, and the last frame takes the canvas
-        // itself, so a single frame costs its bitmap and no copy.
-        free(gif->SavedImages[i].RasterBits);
-        gif->SavedImages[i].RasterBits = nullptr;
-        ZVImageBitmap *copy;
-        if (i + 1 == gif->ImageCount)
-        {
-            copy = state.canvas;
-            state.canvas = nullptr;
-        }
-        else if (!ZVImageBitmapDuplicate(state.canvas, copy))
-            return false;
-        ZVImageBitmapCheckTransparency(copy);
-        ZVImageFrame &frame = state.frames[state.count++];
-        frame.bitmap = copy;
-        frame.duration = uint32_t(control.DelayTime > 0 ? control.DelayTime : 0) * 10;
-        frame.x_scale = frame.y_scale = 1.0f;
-        previous = rect;
-        previous_disposal = control.DisposalMode;
+        copy = state.canvas;
+        state.canvas = nullptr;
     }
+    else if (!ZVImageBitmapDuplicate(state.canvas, copy))
+        return false;
+    ZVImageBitmapCheckTransparency(copy);
+    state.frames[state.count - 1].bitmap = copy;
     return true;
+}
+
+bool BeginFrame(GifFileType *gif, int i, Composition &state)
+{
+    if (!FramesWithinLimits(gif) || (state.count > 0 && !FinishFrame(state, false)))
+        return false;
+    if (state.count == state.room &&
+        !ZVMemoryResizeArray(state.room == 0 ? 4 : 2 * state.room, state.frames, state.room))
+        return false;
+    const SavedImage &image = gif->SavedImages[i];
+    if (state.previous_disposal == DISPOSE_DO_NOT)
+        state.keep = true;
+    else if (state.previous_disposal == DISPOSE_BACKGROUND)
+        ZVGIFClearRect(state.canvas, state.previous, 0);
+    else if (state.previous_disposal == DISPOSE_PREVIOUS)
+    {
+        if (state.saved != nullptr)
+            ZVGIFRestoreRect(state.canvas, state.saved, state.saved_rect.x, state.saved_rect.y);
+    }
+    else
+        state.keep = false;
+    ZVRectangle rect = RectangleOf(image.ImageDesc);
+    GraphicsControlBlock control = {0, false, 0, NO_TRANSPARENT_COLOR};
+    if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK)
+        control = {0, false, 0, NO_TRANSPARENT_COLOR};
+    const GifImageDesc &desc = image.ImageDesc;
+    state.fits = RectangleFits(state.canvas, desc.Left, desc.Top, uint32_t(desc.Width), uint32_t(desc.Height));
+    if (control.DisposalMode == DISPOSE_PREVIOUS &&
+        RectangleFits(state.canvas, rect.x, rect.y, rect.width, rect.height) && rect.width > 0 && rect.height > 0)
+    {
+        bool reuse = state.saved != nullptr && state.previous_disposal == DISPOSE_PREVIOUS &&
+                     SameRectangle(state.previous, rect);
+        if (!reuse)
+        {
+            ZVImageBitmapFree(state.saved);
+            state.saved = nullptr;
+            if (!ZVImageBitmapCopyOut(state.canvas, rect, state.saved))
+                return false;
+            state.saved_rect = rect;
+        }
+    }
+    state.map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+    state.transparent = control.TransparentColor;
+    ZVImageFrame &frame = state.frames[state.count++];
+    frame.bitmap = nullptr;
+    frame.duration = uint32_t(control.DelayTime > 0 ? control.DelayTime : 0) * 10;
+    frame.x_scale = frame.y_scale = 1.0f;
+    state.previous = rect;
+    state.previous_disposal = control.DisposalMode;
+    return true;
+}
+
+bool Compose(GifFileType *gif, Composition &state)
+{
+    if (!ZVImageBitmapCreate(uint32_t(gif->SWidth), uint32_t(gif->SHeight), state.canvas))
+        return false;
+    ZVImageBitmapFill(state.canvas, 0);
+    return ReadImages(
+               gif, [&](int i) { return BeginFrame(gif, i, state); },
+               [&](const SavedImage &image, uint32_t y, const GifByteType *indexes) {
+                   if (state.fits)
+                       ZVGIFDrawRow(state.canvas, image.ImageDesc, y, indexes, state.map, state.transparent,
+                                    state.keep);
+               }) &&
+           FinishFrame(state, true);
 }
 } // namespace
 
@@ -224,15 +308,37 @@ bool FramesFitTheLimit(ZVStreamHandle *stream)
 
 bool ZVGIFLoader::GetFrameCount(uint32_t &r_count)
 {
-    if (!ZVImageDecoderEnsureFrames(this))
+    if (walked && ok)
+    {
+        r_count = counted;
+        return true;
+    }
+    if (frames_read || !ZVImageDecoderEnsureHeader(this) || start < 0)
+    {
+        if (!ZVImageDecoderEnsureFrames(this))
+            return false;
+        r_count = frame_count;
+        return true;
+    }
+    // Every image is decoded, as the frames would be, but none is kept; the frames, should they
+    // be asked for after, are read from the start again.
+    GifFileType *file = static_cast<GifFileType *>(gif);
+    walked = true;
+    if (!FramesFitTheLimit(stream) ||
+        !ReadImages(file, [file](int) { return FramesWithinLimits(file); }, [](const SavedImage &, uint32_t, const GifByteType *) {}))
+    {
+        ok = false;
         return false;
-    r_count = frame_count;
+    }
+    counted = r_count = uint32_t(file->ImageCount);
     return true;
 }
 
 bool ZVGIFLoader::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_hot_x, int32_t &r_hot_y,
                              ZVStringRef &r_name, uint32_t &r_frame_count)
 {
+    if (gif == nullptr)
+        start = ZVStreamTell(stream);
     int error;
     GifFileType *file = DGifOpen(this, ZVGIFReadCallback, &error);
     if (file == nullptr)
@@ -253,11 +359,25 @@ bool ZVGIFLoader::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
 {
     if (!ZVImageDecoderEnsureHeader(this))
         return false;
+    if (walked)
+    {
+        // The images were walked for their count: the file is opened anew where it began.
+        int error;
+        DGifCloseFile(static_cast<GifFileType *>(gif), &error);
+        gif = nullptr;
+        uint32_t w, h, n;
+        int32_t x, y;
+        ZVStringRef name = nullptr;
+        bool reopened = ZVStreamSeek(stream, start) == kZVStreamStatusNormal && ReadHeader(w, h, x, y, name, n);
+        ZVValueRelease(name);
+        walked = false;
+        if (!reopened)
+            return false;
+    }
     GifFileType *file = static_cast<GifFileType *>(gif);
-    if (!FramesFitTheLimit(stream) || DGifSlurp(file) != GIF_OK || file->ImageCount <= 0 || uint32_t(file->ImageCount) > kZVGIFMaximumFrames ||
-        uint64_t(file->ImageCount) * uint64_t(file->SWidth) * uint64_t(file->SHeight) > kZVImageBitmapMaximumPixels)
+    if (!FramesFitTheLimit(stream))
         return false;
-    Composition state = {};
+    Composition state;
     bool composed = Compose(file, state);
     ZVImageBitmapFree(state.canvas);
     ZVImageBitmapFree(state.saved);
@@ -283,7 +403,7 @@ bool ZVGIFEncodeBitmap(const ZVImageBitmap *bitmap, ZVStreamHandle *stream, bool
 
 namespace
 {
-bool WriteGIF(GifFileType *gif, const ZVImageIndexedBitmap *indexed, ColorMapObject *map)
+bool WriteGIF(GifFileType *gif, const ZVImageIndexedBitmap *indexed, ColorMapObject *map, ZVImageRowWatcher *watcher)
 {
     bool transparent = indexed->transparent_index < indexed->colour_count;
     EGifSetGifVersion(gif, transparent);
@@ -300,13 +420,25 @@ bool WriteGIF(GifFileType *gif, const ZVImageIndexedBitmap *indexed, ColorMapObj
     if (EGifPutImageDesc(gif, 0, 0, int(indexed->width), int(indexed->height), false, nullptr) != GIF_OK)
         return false;
     for (uint32_t y = 0; y < indexed->height; y++)
+    {
+        if (watcher != nullptr)
+            watcher->WillReadRow(y);
         if (EGifPutLine(gif, indexed->pixels + size_t(y) * indexed->stride, int(indexed->width)) != GIF_OK)
             return false;
+    }
+    if (watcher != nullptr)
+        watcher->WillReadRow(indexed->height);
     return true;
 }
 } // namespace
 
 bool ZVGIFEncodeIndexed(const ZVImageIndexedBitmap *indexed, ZVStreamHandle *stream, uint32_t &r_bytes_written)
+{
+    return ZVGIFEncodeIndexed(indexed, nullptr, stream, r_bytes_written);
+}
+
+bool ZVGIFEncodeIndexed(const ZVImageIndexedBitmap *indexed, ZVImageRowWatcher *watcher, ZVStreamHandle *stream,
+                        uint32_t &r_bytes_written)
 {
     if (indexed->colour_count == 0 || indexed->colour_count > 256 || indexed->width == 0 || indexed->height == 0 ||
         indexed->width > 0xFFFF || indexed->height > 0xFFFF)
@@ -328,7 +460,7 @@ bool ZVGIFEncodeIndexed(const ZVImageIndexedBitmap *indexed, ZVStreamHandle *str
     WriteTarget target = {stream, 0};
     int error;
     GifFileType *gif = EGifOpen(&target, ZVGIFWriteCallback, &error);
-    bool written = gif != nullptr && WriteGIF(gif, indexed, map);
+    bool written = gif != nullptr && WriteGIF(gif, indexed, map, watcher);
     // The close frees the handle, also when it fails.
     if (gif != nullptr && EGifCloseFile(gif, &error) != GIF_OK)
         written = false;

@@ -104,26 +104,42 @@ template <typename Writer> bool EncodeIndexes(ZVImageIndexedBitmap *indexed, Wri
     return ok;
 }
 
-// The code of a bitmap it uses up, written over the bitmap's own pixels by the writer, which
-// tells the stream of each row it reads. A PNG or JPEG writer's code stays within about its
-// rows' bytes, ahead of them only by a little in each row (a PNG's filter byte, the compressor's
-// blocks and the chunks' frames) and by the headers before the first.
-template <typename Writer> bool EncodeOverPixels(ZVImageBitmap *bitmap, Writer writer, uint8_t *&r_bytes,
-                                                 uint32_t &r_length)
+void FreeRows(ZVImageBitmap *bitmap) { ZVImageBitmapFree(bitmap); }
+void FreeRows(ZVImageIndexedBitmap *indexed) { ZVImageIndexedBitmapFree(indexed); }
+
+// The code of a bitmap or palette indexes it uses up, written over their own block by the
+// writer, which tells the stream of each row it reads.
+template <typename Rows, typename Writer> bool EncodeOverRows(Rows *rows, size_t margin, Writer writer,
+                                                              uint8_t *&r_bytes, uint32_t &r_length)
 {
-    size_t pixel_bytes = size_t(bitmap->stride) * bitmap->height;
-    ZVImageCodeOverPixels *stream = ZVImageCodeOverPixels::Create(bitmap, bitmap->height + pixel_bytes / 256 + 65536);
+    ZVImageCodeOverPixels *stream = ZVImageCodeOverPixels::Create(rows, margin);
     if (stream == nullptr)
     {
-        ZVImageBitmapFree(bitmap);
+        FreeRows(rows);
         return false;
     }
     uint32_t written = 0;
     bool ok = writer(stream, written);
     // The block is the stream's now.
-    bitmap->pixels = nullptr;
-    ZVImageBitmapFree(bitmap);
+    rows->pixels = nullptr;
+    FreeRows(rows);
     return stream->TakeCodeAndClose(r_bytes, r_length) && ok;
+}
+
+// A PNG or JPEG writer's code stays within about its rows' bytes, ahead of them only by a little
+// in each row (a PNG's filter byte, the compressor's blocks and the chunks' frames) and by the
+// headers before the first.
+size_t TrueColourMargin(const ZVImageBitmap *bitmap)
+{
+    return bitmap->height + size_t(bitmap->stride) * bitmap->height / 256 + 65536;
+}
+
+// A GIF code is at most 12 bits for at least one index, so the code of the rows read is at most
+// half as much again as they are, with a length byte for every 255 and the headers.
+size_t IndexesMargin(const ZVImageIndexedBitmap *indexed)
+{
+    size_t index_bytes = size_t(indexed->stride) * indexed->height;
+    return index_bytes / 2 + index_bytes / 64 + 65536;
 }
 
 // The bytes of the compression's file format for a bitmap it uses up, so that its pixels and
@@ -133,10 +149,16 @@ bool EncodeConsumed(ZVImageBitmap *bitmap, uint32_t compression, bool dither, ui
 {
     ZVImageIndexedBitmap *indexed = nullptr;
     if (compression == kZVImageCompressionGIF)
-        return ZVImageBitmapReduceConsumed(bitmap, dither, indexed) && EncodeIndexes(indexed, ZVGIFEncodeIndexed, r_bytes, r_length);
+        return ZVImageBitmapReduceConsumed(bitmap, dither, indexed) &&
+               EncodeOverRows(
+                   indexed, IndexesMargin(indexed),
+                   [&](ZVImageCodeOverPixels *stream, uint32_t &r_written) {
+                       return ZVGIFEncodeIndexed(indexed, stream, stream, r_written);
+                   },
+                   r_bytes, r_length);
     if (compression == kZVImageCompressionJPEG)
-        return EncodeOverPixels(
-            bitmap,
+        return EncodeOverRows(
+            bitmap, TrueColourMargin(bitmap),
             [&](ZVImageCodeOverPixels *stream, uint32_t &r_written) {
                 return ZVJPEGEncodeBitmap(bitmap, nullptr, stream, stream, r_written);
             },
@@ -149,8 +171,8 @@ bool EncodeConsumed(ZVImageBitmap *bitmap, uint32_t compression, bool dither, ui
                 return ZVPNGEncodeIndexed(indexes, nullptr, stream, r_written);
             },
             r_bytes, r_length);
-    return EncodeOverPixels(
-        bitmap,
+    return EncodeOverRows(
+        bitmap, TrueColourMargin(bitmap),
         [&](ZVImageCodeOverPixels *stream, uint32_t &r_written) {
             return ZVPNGEncodeTrueColour(bitmap, nullptr, stream, stream, r_written);
         },

@@ -119,6 +119,44 @@ uint32_t ZVImageNearestColor(uint32_t pixel, const ZVColor *palette, uint32_t co
     return Nearest(ZVPixelGetRed(pixel), ZVPixelGetGreen(pixel), ZVPixelGetBlue(pixel), palette, count);
 }
 
+namespace
+{
+// Maps the pixels onto the palette the indexed bitmap holds, writing each index after its pixel
+// is read.
+bool QuantizeInto(const ZVImageBitmap *bitmap, uint32_t count, bool dither, bool transparency,
+                  ZVImageIndexedBitmap *indexed)
+{
+    return Diffuse(bitmap->width, bitmap->height, 3,
+                   [&](uint32_t x, uint32_t y, const int32_t *errors, int32_t *r_error, bool &r_spread) {
+                       uint32_t pixel = ZVImageBitmapRow(bitmap, y)[x];
+                       uint8_t &index = indexed->pixels[size_t(y) * indexed->stride + x];
+                       r_spread = false;
+                       if (transparency && ZVPixelGetAlpha(pixel) == 0)
+                       {
+                           if (!ZVImageIndexedBitmapAddTransparentIndex(indexed))
+                               return false;
+                           index = uint8_t(indexed->transparent_index);
+                           return true;
+                       }
+                       int32_t v[3] = {ZVPixelGetRed(pixel), ZVPixelGetGreen(pixel), ZVPixelGetBlue(pixel)};
+                       if (dither)
+                           for (int c = 0; c < 3; c++)
+                               v[c] = Clamp(v[c] + errors[c]);
+                       // The transparent entry is never a colour to map onto.
+                       uint32_t i = Nearest(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]), indexed->palette, count);
+                       index = uint8_t(i);
+                       if (!dither)
+                           return true;
+                       const ZVColor &chosen = indexed->palette[i];
+                       r_error[0] = v[0] - (chosen.red >> 8);
+                       r_error[1] = v[1] - (chosen.green >> 8);
+                       r_error[2] = v[2] - (chosen.blue >> 8);
+                       r_spread = true;
+                       return true;
+                   });
+}
+} // namespace
+
 bool ZVImageQuantize(const ZVImageBitmap *bitmap, const ZVColor *palette, uint32_t count, bool dither,
                      bool transparency, ZVImageIndexedBitmap *&r_indexed)
 {
@@ -128,35 +166,7 @@ bool ZVImageQuantize(const ZVImageBitmap *bitmap, const ZVColor *palette, uint32
         return false;
     memcpy(indexed->palette, palette, size_t(count) * sizeof(ZVColor));
     indexed->colour_count = count;
-    bool ok = Diffuse(bitmap->width, bitmap->height, 3,
-                      [&](uint32_t x, uint32_t y, const int32_t *errors, int32_t *r_error, bool &r_spread) {
-                          uint32_t pixel = ZVImageBitmapRow(bitmap, y)[x];
-                          uint8_t &index = indexed->pixels[size_t(y) * indexed->stride + x];
-                          r_spread = false;
-                          if (transparency && ZVPixelGetAlpha(pixel) == 0)
-                          {
-                              if (!ZVImageIndexedBitmapAddTransparentIndex(indexed))
-                                  return false;
-                              index = uint8_t(indexed->transparent_index);
-                              return true;
-                          }
-                          int32_t v[3] = {ZVPixelGetRed(pixel), ZVPixelGetGreen(pixel), ZVPixelGetBlue(pixel)};
-                          if (dither)
-                              for (int c = 0; c < 3; c++)
-                                  v[c] = Clamp(v[c] + errors[c]);
-                          // The transparent entry is never a colour to map onto.
-                          uint32_t i = Nearest(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]), indexed->palette, count);
-                          index = uint8_t(i);
-                          if (!dither)
-                              return true;
-                          const ZVColor &chosen = indexed->palette[i];
-                          r_error[0] = v[0] - (chosen.red >> 8);
-                          r_error[1] = v[1] - (chosen.green >> 8);
-                          r_error[2] = v[2] - (chosen.blue >> 8);
-                          r_spread = true;
-                          return true;
-                      });
-    if (!ok)
+    if (!QuantizeInto(bitmap, count, dither, transparency, indexed))
     {
         ZVImageIndexedBitmapFree(indexed);
         return false;
@@ -164,6 +174,53 @@ bool ZVImageQuantize(const ZVImageBitmap *bitmap, const ZVColor *palette, uint32
     r_indexed = indexed;
     return true;
 }
+
+namespace
+{
+// The same from a bitmap it uses up, the indexes written over its own pixels.
+bool QuantizeConsumed(ZVImageBitmap *&x_bitmap, const ZVColor *palette, uint32_t count, bool dither,
+                      bool transparency, ZVImageIndexedBitmap *&r_indexed)
+{
+    ZVImageBitmap *bitmap = x_bitmap;
+    x_bitmap = nullptr;
+    // Index p of rows without gaps lies at byte p, in a pixel read already: in row 0 walked
+    // forward it is pixel p / 4's, below it one of the rows above.
+    if (bitmap->stride != bitmap->width * 4)
+    {
+        bool ok = ZVImageQuantize(bitmap, palette, count, dither, transparency, r_indexed);
+        ZVImageBitmapFree(bitmap);
+        return ok;
+    }
+    ZVImageIndexedBitmap *indexed = nullptr;
+    bool ok = count <= 256 && EnsureSquaredDifferences() && ZVMemoryNew(indexed) &&
+              ZVMemoryNewArray(256, indexed->palette);
+    uint8_t *indexes = nullptr;
+    if (ok)
+    {
+        memcpy(indexed->palette, palette, size_t(count) * sizeof(ZVColor));
+        indexed->colour_count = count;
+        indexed->width = bitmap->width;
+        indexed->height = bitmap->height;
+        indexed->stride = bitmap->width;
+        indexed->transparent_index = 256;
+        indexed->pixels = reinterpret_cast<uint8_t *>(bitmap->pixels);
+        ok = QuantizeInto(bitmap, count, dither, transparency, indexed) &&
+             ZVMemoryReallocate(indexed->pixels, size_t(indexed->stride) * indexed->height, indexes);
+        indexed->pixels = nullptr;
+    }
+    if (!ok)
+    {
+        ZVImageIndexedBitmapFree(indexed);
+        ZVImageBitmapFree(bitmap);
+        return false;
+    }
+    indexed->pixels = indexes;
+    bitmap->pixels = nullptr;
+    ZVImageBitmapFree(bitmap);
+    r_indexed = indexed;
+    return true;
+}
+} // namespace
 
 bool ZVImageDitherAlpha(ZVImageBitmap *bitmap)
 {
@@ -430,11 +487,16 @@ bool ZVImageOptimalPalette(const ZVImageBitmap *bitmap, uint32_t count, ZVColor 
 namespace
 {
 // Onto the display's fixed palette.
+void DisplayPalette(ZVColor (&r_palette)[255])
+{
+    for (uint32_t i = 0; i < 255; i++)
+        r_palette[i] = ZVDisplayGetPaletteColor(i);
+}
+
 bool QuantizeOntoDisplayPalette(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
 {
     ZVColor palette[255];
-    for (uint32_t i = 0; i < 255; i++)
-        palette[i] = ZVDisplayGetPaletteColor(i);
+    DisplayPalette(palette);
     return ZVImageQuantize(bitmap, palette, 255, dither, true, r_indexed);
 }
 } // namespace
@@ -448,8 +510,7 @@ bool ZVImageBitmapReduceConsumed(ZVImageBitmap *&x_bitmap, bool dither, ZVImageI
 {
     if (ZVImageBitmapReduceExactInPlace(x_bitmap, r_indexed))
         return true;
-    bool ok = QuantizeOntoDisplayPalette(x_bitmap, dither, r_indexed);
-    ZVImageBitmapFree(x_bitmap);
-    x_bitmap = nullptr;
-    return ok;
+    ZVColor palette[255];
+    DisplayPalette(palette);
+    return QuantizeConsumed(x_bitmap, palette, 255, dither, true, r_indexed);
 }

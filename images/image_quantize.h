@@ -26,6 +26,7 @@ bool ZVImageParsePaletteColors(ZVStringRef text, ZVColor *&r_colors, uint32_t &r
 bool ZVImageDitherAlpha(ZVImageBitmap *bitmap);
 // Exact when possible, else quantised onto the display's fixed palette.
 bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed);
-// The same from a bitmap it uses up (null on return, whatever the result): the exact indexes
-// take its own block, and a quantised bitmap is freed as soon as it is mapped.
+// The same from a bitmap it uses up (null on return, whatever the result): the indexes take its
+// own block, each written over a pixel read already, where its rows have no gaps and, for exact
+// ones, no pixel is transparent; else the bitmap goes once they are made.
 bool ZVImageBitmapReduceConsumed(ZVImageBitmap *&x_bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed);

@@ -7,8 +7,8 @@
 # side, each engine's ratios to Tcl, and each side's growth from 1x to 10x the size (median time at
 # 10x over median time at 1x). Every side must print the same check value.
 # The image workloads' peer is Tk (tclsh with Tk, on a virtual display of its own), which reads
-# no BMP: it makes its photo of the PPM of the same pixels (of their PNG for a BMP with alpha),
-# and keeps no coded form, so the paint compression and the reads of the text are the engine's
+# no BMP: it makes its photo of the PPM of the same pixels (of their PNG for a BMP with alpha; of
+# the GIF itself for a GIF), and keeps no coded form, so the paint compression and the reads of the text are the engine's
 # alone.
 #   bench/whole/run.py --engine after=build/release/engine/zovalin \
 #       --engine before=/work/before/build/release/engine/zovalin [--runs 5] [--only char_walk]
@@ -37,6 +37,8 @@ WORKLOADS = [
     ('image ppm', 'image', {'N': 8.5, 'KIND': 'ppm', 'PAINT': 'rle', 'READS': 0}),
     ('image bmp png', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'png', 'READS': 0}),
     ('image bmp jpeg', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'jpeg', 'READS': 0}),
+    ('image bmp gif', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'gif', 'READS': 0}),
+    ('image gif', 'image', {'N': 8.5, 'KIND': 'gif', 'PAINT': 'rle', 'READS': 0}),
     ('image alpha bmp', 'image', {'N': 8.5, 'KIND': 'alpha.bmp', 'PAINT': 'rle', 'READS': 0}),
     ('image bmp text', 'image', {'N': 8.5, 'KIND': 'bmp', 'PAINT': 'rle', 'READS': 3}),
 ]
@@ -46,7 +48,8 @@ FILES = ('binfile', 'image')
 
 # Writes in.bmp and in.ppm of one square picture of noise of about n MB (3 bytes a pixel), with
 # the system's python3, which has PIL; for the kind alpha.bmp, in.alpha.bmp (a BMP whose header's
-# masks name an alpha byte, so a third larger) and in.png of noise in every channel.
+# masks name an alpha byte, so a third larger) and in.png of noise in every channel; for the kind
+# gif, in.gif of the noise too, in 200 colours.
 PICTURE = """
 import os, struct, sys
 from PIL import Image
@@ -65,6 +68,8 @@ else:
     im = Image.frombytes('RGB', (side, side), os.urandom(side * side * 3))
     for kind in ('bmp', 'ppm'):
         im.save(os.path.join(folder, 'in.' + kind))
+    if sys.argv[3] == 'gif':
+        im.quantize(200).save(os.path.join(folder, 'in.gif'))
 """
 
 

@@ -65,7 +65,8 @@ end startUp
 // (no two neighbours alike, so the run-length form is all literals), "bands" (runs of every
 // length between noise, crossing the longest packet), "few" (six colours, kept as a palette),
 // "smooth" (gradients, which a lossy code keeps near) or "alpha" (noise in every channel, so
-// alpha of every level; a BMP of it carries an alpha mask).
+// alpha of every level; a BMP of it carries an alpha mask). A GIF has 200 colours and is
+// interlaced unless its name ends in "straight.gif".
 const char kMaker[] = R"PY(
 import random, struct, sys
 from PIL import Image
@@ -103,6 +104,9 @@ if im.mode == "RGBA" and path.endswith(".bmp"):
     open(path, "wb").write(head + info + raw)
 elif path.endswith(".jpg"):
     im.save(path, quality=90)
+elif path.endswith(".gif"):
+    # Interlaced but for a file named straight.
+    im.save(path, interlace=not path.endswith("straight.gif"))
 else:
     im.save(path)
 )PY";
@@ -160,6 +164,9 @@ const Case kCases[] = {
     {"put", "bands", "p.ppm", "", "1200,900,rle", "0 other"},
     {"put", "bands", "p.png", "", "1200,900,png", "0 bytes"},
     {"put", "bands", "p.gif", "", "1200,900,gif", "0 bytes"},
+    {"put", "noise", "straight.gif", "", "1200,900,gif", "0 bytes"},
+    {"filename", "bands", "p.gif", "", "1200,900,gif", "0 other"},
+    {"import", "noise", "straight.gif", "", "1200,900,gif", "0 bytes"},
     {"put", "bands", "p.bmp", "png", "1200,900,png", "0 picture 0"},
     {"put", "few", "p.bmp", "png", "1200,900,png", "0 picture 0"},
     {"put", "alpha", "p.bmp", "", "1200,900,png", "0 picture 0"},
@@ -225,11 +232,38 @@ TEST_F(ImageFilesTest, ALargePictureKeepsItsPixelsHoweverItComesIn)
     EXPECT_NE(Judge("other.png", true), "0 picture near");
 }
 
+// A GIF whose pixel data is cut short, or which lacks no more than its trailer, is a picture of
+// no size, whether its bytes are put into the image or its file is named: its frames are counted
+// by decoding every image, as drawing them would.
+TEST_F(ImageFilesTest, ABrokenGIFIsAPictureOfNoSizeHoweverItComesIn)
+{
+    RunPython(kMaker, {"noise", folder_ + "/whole.gif", "300", "200"});
+    RunPython("import sys\n"
+              "data = open(sys.argv[1], 'rb').read()\n"
+              "open(sys.argv[2], 'wb').write(data[:len(data) // 2])\n"
+              "open(sys.argv[3], 'wb').write(data[:-1])\n",
+              {folder_ + "/whole.gif", folder_ + "/half.gif", folder_ + "/untrailed.gif"});
+    const Case cases[] = {
+        {"put", "", "whole.gif", "", "300,200,gif", ""},     {"put", "", "half.gif", "", "0,0,gif", ""},
+        {"put", "", "untrailed.gif", "", "0,0,gif", ""},     {"filename", "", "whole.gif", "", "300,200,gif", ""},
+        {"filename", "", "half.gif", "", "0,0,gif", ""},     {"filename", "", "untrailed.gif", "", "0,0,gif", ""},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.how) + " " + c.file);
+        EXPECT_EQ(Take(c), c.answer);
+    }
+}
+
 // A picture that is coded anew as it comes in (a BMP with alpha of every level, which the
-// run-length compression keeps as PNG, and a BMP under the PNG and JPEG compressions) is held
-// at most once beside its file and its bitmap: the run peaks above one that holds the same file
-// by no more than the bitmap's size and a quarter of it. The code took a block of its own beside
-// both, as large as the bitmap for the alpha and most of it for the PNG and JPEG of noise.
+// run-length compression keeps as PNG, and a BMP under the PNG, JPEG and GIF compressions) is
+// held at most once beside its file and its bitmap: the run peaks above one that holds the same
+// file by no more than the bitmap's size and a quarter of it, or an eighth under GIF, whose code
+// needs no margin beyond the bitmap. A GIF file is kept as its bytes, which the image shares, and
+// counting its frames holds none of them: its run peaks by less than an eighth of its bitmap.
+// The code took a block of its own beside both, as large as the bitmap for the alpha and most of
+// it for the PNG and JPEG of noise; the GIF's palette indexes were a block beside the bitmap, and
+// a GIF's frames were each decoded in full to be counted.
 TEST_F(ImageFilesTest, APictureCodedAnewIsHeldOnceBesideItsFileAndBitmap)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -242,21 +276,22 @@ TEST_F(ImageFilesTest, APictureCodedAnewIsHeldOnceBesideItsFileAndBitmap)
     struct PeakCase
     {
         const char *pattern, *file, *compression, *stored;
+        long eighths; // of the bitmap, the most the put may add
     };
     const PeakCase cases[] = {
-        {"alpha", "p.bmp", "rle", "png"},
-        {"noise", "p.bmp", "png", "png"},
-        {"noise", "p.bmp", "jpeg", "jpeg"},
+        {"alpha", "p.bmp", "rle", "png", 10},  {"noise", "p.bmp", "png", "png", 10},
+        {"noise", "p.bmp", "jpeg", "jpeg", 10}, {"noise", "p.bmp", "gif", "gif", 9},
+        {"few", "p.bmp", "gif", "gif", 9},      {"noise", "p.gif", "rle", "gif", 1},
     };
     for (const PeakCase &c : cases)
     {
-        SCOPED_TRACE(std::string(c.pattern) + " " + c.compression);
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.file + " " + c.compression);
         RunPython(kMaker, {c.pattern, folder_ + "/" + c.file, std::to_string(kWidth), std::to_string(kHeight)});
         Outcome held = RunCase(program, "hold", c.file, c.compression);
         Outcome put = RunCase(program, "put", c.file, c.compression);
         EXPECT_EQ(WithoutTrailingLineEnds(put.out),
                   std::to_string(kWidth) + "," + c.stored);
-        long bound = kBitmapKb + kBitmapKb / 4 + ShadowOf(kBitmapKb + kBitmapKb / 4);
+        long bound = kBitmapKb * c.eighths / 8 + ShadowOf(kBitmapKb * c.eighths / 8);
         EXPECT_LT(put.max_resident_kb, held.max_resident_kb + bound)
             << put.max_resident_kb - held.max_resident_kb << " KB more than the file held alone";
     }

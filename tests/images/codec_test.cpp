@@ -283,6 +283,87 @@ TEST_F(CodecTest, GIFFramesAreBoundedAndShortFilesFail)
     }
 }
 
+namespace
+{
+// The count a fresh decoder gives, or -1 when it fails.
+int32_t CountOf(const std::string &bytes)
+{
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+    ZVImageDecoder *decoder = nullptr;
+    uint32_t count = 0;
+    bool ok = ZVImageDecoderCreateForStream(stream, decoder) && ZVImageDecoderGetFrameCount(decoder, count);
+    ZVImageDecoderDestroy(decoder);
+    ZVStreamRelease(stream);
+    return ok ? int32_t(count) : -1;
+}
+} // namespace
+
+TEST_F(CodecTest, AGIFsFramesAreCountedAsTheyDecode)
+{
+    // The count is had without the frames, from the same read of every image: a file whose
+    // pixel data is broken or beyond the limits has no count, as it has no frames. Frames asked
+    // for after the count are those of a decoder asked for them alone.
+    std::string good = TinyGIF(2, 2, 3);
+    std::string ends_too_soon = good;
+    // The first image's code: a clear code, then the end before its one pixel.
+    ends_too_soon.replace(good.find("D", 0, 4), 4, std::string(",", 3));
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        int32_t count;
+    };
+    std::vector<Case> cases = {
+        {"three frames", good, 3},
+        {"one frame", TinyGIF(2, 2, 1), 1},
+        {"no image", TinyGIF(2, 2, 0), -1},
+        {"cut in the pixel data", good.substr(0, good.size() - 9), -1},
+        {"code ending too soon", ends_too_soon, -1},
+        {"too many frames", TinyGIF(1, 1, kZVGIFMaximumFrames + 1), -1},
+        {"too many pixels in all", TinyGIF(16384, 16384, 2), -1},
+    };
+    ASSERT_TRUE(Make());
+    std::vector<std::string> fixtures = Fixtures();
+    for (const std::string &file : fixtures)
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".gif") == 0)
+        {
+            std::string stem = file.substr(0, file.size() - 4);
+            int32_t frames = 1;
+            while (Exists(stem + "." + std::to_string(frames) + ".rgba"))
+                frames++;
+            cases.push_back({file.c_str(), ReadFile(made + "/" + file), frames});
+        }
+    ASSERT_GE(cases.size(), 10u);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CountOf(c.bytes), c.count);
+        Decoded alone;
+        ASSERT_EQ(DecodeAll(c.bytes, alone), c.count > 0);
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(c.bytes.data(), uint32_t(c.bytes.size()));
+        ZVImageDecoder *decoder = nullptr;
+        ASSERT_TRUE(ZVImageDecoderCreateForStream(stream, decoder));
+        uint32_t count = 0, again = 0;
+        EXPECT_EQ(ZVImageDecoderGetFrameCount(decoder, count), c.count > 0);
+        EXPECT_EQ(ZVImageDecoderGetFrameCount(decoder, again), c.count > 0);
+        Decoded after;
+        EXPECT_EQ(ZVImageDecoderTakeFrames(decoder, after.frames, after.count), c.count > 0);
+        if (c.count > 0)
+        {
+            EXPECT_EQ(count, uint32_t(c.count));
+            EXPECT_EQ(again, count);
+            ASSERT_EQ(after.count, alone.count);
+            for (uint32_t i = 0; i < after.count; i++)
+            {
+                EXPECT_EQ(PixelsOf(after.frames[i].bitmap), PixelsOf(alone.frames[i].bitmap)) << "frame " << i;
+                EXPECT_EQ(after.frames[i].duration, alone.frames[i].duration) << "frame " << i;
+            }
+        }
+        ZVImageDecoderDestroy(decoder);
+        ZVStreamRelease(stream);
+    }
+}
+
 TEST_F(CodecTest, WrittenGIFsReadBackInPIL)
 {
     struct Case

@@ -344,10 +344,13 @@ TEST_F(ImageContentTest, ABitmapUsedUpIsCodedAsACopiedOneIs)
 {
     // A bitmap handed over is coded over its own pixels, or reduced to its palette in place: the
     // bytes are those the coders write from a bitmap they only read, for every compression and
-    // shape (one pixel, one row, one column, few colours, noise with and without alpha).
+    // shape (one pixel, one row, one column, few colours, noise with and without alpha, each
+    // with holes of transparent pixels; a GIF's indexes are mapped over the pixels and coded
+    // over the indexes).
     struct Shape { const char *what; uint32_t w, h; };
-    const Shape shapes[] = {{"pixel", 1, 1}, {"row", 700, 1}, {"column", 1, 500}, {"few", 90, 70},
-                            {"noise", 300, 200}, {"alpha", 300, 200}};
+    const Shape shapes[] = {{"pixel", 1, 1},      {"row", 700, 1},         {"column", 1, 500},
+                            {"few", 90, 70},      {"few holes", 90, 70},   {"noise", 300, 200},
+                            {"noise holes", 997, 301}, {"alpha", 300, 200}};
     const uint16_t compressions[] = {kZVPaintCompressionRLE, kZVPaintCompressionPNG, kZVPaintCompressionJPEG,
                                      kZVPaintCompressionGIF};
     uint32_t seed = 7;
@@ -358,12 +361,14 @@ TEST_F(ImageContentTest, ABitmapUsedUpIsCodedAsACopiedOneIs)
         {
             seed = seed * 1103515245 + 12345;
             uint32_t noise = seed >> 1;
-            if (strcmp(shape.what, "few") == 0)
+            if (strncmp(shape.what, "few", 3) == 0)
                 pixels[i] = 0xFF000000 | uint32_t(i / 7 % 5) * 0x203040;
             else if (strcmp(shape.what, "alpha") == 0)
                 pixels[i] = noise | 0x01000000;
             else
                 pixels[i] = noise | 0xFF000000;
+            if (strstr(shape.what, "holes") != nullptr && i % 11 == 3)
+                pixels[i] = 0;
         }
         for (uint16_t compression : compressions)
         {

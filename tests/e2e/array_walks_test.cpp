@@ -251,4 +251,163 @@ TEST(ArrayWalksTest, KeysMadeAsTextActAsNamedKeys)
     RemoveTree(folder);
 }
 
+// The table's order through removals: a removed slot stays marked until a rebuild, a new key
+// takes the empty slot that ends its probe (a marked one only when the probe meets no empty
+// slot), a table shrinks once its count falls two steps below its load, keys removed newest first
+// included, and a copy changed apart keeps the order of the table it was copied from. Python works the table out as stores,
+// removals and rebuilds in that order make it; each answer is the walk's keys with their values.
+const char kRemovalJudge[] = R"(capacities = [0, 3, 7, 13, 23, 41, 71, 127, 191, 251, 383, 631, 1087, 1723, 2803, 4523, 7351, 11959, 19447]
+thresholds = [0, 3, 6, 11, 19, 32, 52, 85, 118, 155, 237, 390, 672, 1065, 1732, 2795, 4543, 7391, 12019]
+REMOVED = object()
+def name_hash(text):
+    h = 0x811C9DC5
+    for c in text.lower().encode('ascii'):
+        h = ((h ^ c) * 16777619 * 16777619) & 0xFFFFFFFF
+    return h
+class Table:
+    def __init__(self):
+        self.slots, self.index, self.values = [], 0, {}
+    def copy(self):
+        t = Table()
+        t.slots, t.index, t.values = list(self.slots), self.index, dict(self.values)
+        return t
+    def probe(self, key):
+        n = len(self.slots)
+        if n == 0:
+            return False, -1
+        i, removed = name_hash(key) % n, -1
+        for _ in range(n):
+            k = self.slots[i]
+            if k is None:
+                return False, i
+            if k is REMOVED:
+                removed = i if removed < 0 else removed
+            elif k == key:
+                return True, i
+            i = (i + 1) % n
+        return False, removed
+    def rebuild(self, target):
+        self.index = next(i for i in range(len(thresholds)) if thresholds[i] >= target)
+        old, self.slots = self.slots, [None] * capacities[self.index]
+        for k in old:
+            if k is not None and k is not REMOVED:
+                i = name_hash(k) % len(self.slots)
+                while self.slots[i] is not None:
+                    i = (i + 1) % len(self.slots)
+                self.slots[i] = k
+    def store(self, key, value):
+        found, slot = self.probe(key)
+        if not found:
+            if slot < 0 or len(self.values) >= thresholds[self.index]:
+                self.rebuild(len(self.values) + 1)
+                found, slot = self.probe(key)
+            self.slots[slot] = key
+        self.values[key] = value
+    def remove(self, key):
+        found, slot = self.probe(key)
+        if found:
+            self.slots[slot] = REMOVED
+            del self.values[key]
+            if self.index > 2 and len(self.values) < thresholds[self.index - 2]:
+                self.rebuild(len(self.values))
+    def walk(self):
+        return ','.join('%s:%s' % (k, self.values[k]) for k in self.slots if k is not None and k is not REMOVED)
+a = Table()
+for i in range(1, 2701):
+    a.store('k%d' % i, i)
+for i in range(1, 1901):
+    a.remove('k%d' % i)
+    a.store('j%d' % i, i * 2)
+print('swapped\t' + a.walk())
+for i in range(1, 201):
+    a.store('m%d' % i, i)
+print('grown\t' + a.walk())
+b = a.copy()
+for i in range(1, 301):
+    b.remove('j%d' % (i * 3))
+    b.store('c%d' % i, -i)
+print('copy\t' + b.walk())
+print('original\t' + a.walk())
+for i in range(1, 1901):
+    a.remove('j%d' % i)
+for i in range(1, 101):
+    a.store('n%d' % i, i)
+    a.remove('m%d' % i)
+for i in range(100, 90, -1):
+    a.remove('n%d' % i)
+for i in range(1, 6):
+    a.store('p%d' % i, i)
+print('shrunk\t' + a.walk())
+)";
+
+const char kRemovalScript[] = R"(on startUp
+  repeat with i = 1 to 2700
+    put i into a["k" & i]
+  end repeat
+  repeat with i = 1 to 1900
+    delete variable a["k" & i]
+    put i * 2 into a["j" & i]
+  end repeat
+  Walk "swapped", a
+  repeat with i = 1 to 200
+    put i into a["m" & i]
+  end repeat
+  Walk "grown", a
+  put a into b
+  repeat with i = 1 to 300
+    delete variable b["j" & i * 3]
+    put -i into b["c" & i]
+  end repeat
+  Walk "copy", b
+  Walk "original", a
+  repeat with i = 1 to 1900
+    delete variable a["j" & i]
+  end repeat
+  repeat with i = 1 to 100
+    put i into a["n" & i]
+    delete variable a["m" & i]
+  end repeat
+  repeat with i = 100 down to 91
+    delete variable a["n" & i]
+  end repeat
+  repeat with i = 1 to 5
+    put i into a["p" & i]
+  end repeat
+  Walk "shrunk", a
+  quit 0
+end startUp
+
+on Walk pLabel, pArray
+  put empty into w
+  repeat for each key k in pArray
+    put k & ":" & pArray[k] & "," after w
+  end repeat
+  put pLabel & tab & char 1 to -2 of w
+end Walk
+)";
+
+TEST(ArrayWalksTest, KeysKeepTheirTableOrderThroughRemovalsAndCopies)
+{
+    char name[] = "/tmp/zv-arrays-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string folder = name;
+    std::vector<std::string> judged = RunPython(kRemovalJudge, {});
+    ASSERT_EQ(judged.size(), 5u) << "python3 did not answer";
+    std::string all;
+    for (const std::string &line : judged)
+        all += line + "\n";
+    std::map<std::string, std::string> expected = TabbedAnswers(all);
+
+    std::string program = PackScriptProject(folder, kRemovalScript, "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 120});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
+    for (const char *label : {"swapped", "grown", "copy", "original", "shrunk"})
+    {
+        EXPECT_FALSE(expected[label].empty()) << label;
+        EXPECT_EQ(answers[label], expected[label]) << label;
+    }
+    RemoveTree(folder);
+}
+
 } // namespace

@@ -5,7 +5,8 @@
 // text read from a file (some of it in one code unit per character, some with combining marks and
 // surrogate pairs) gives each character, in order, while the copies the body keeps of the earlier
 // ones keep their text. A key whose own evaluation empties the array is stored into what the
-// variable holds by then. Keys made as text act in every form as named keys do.
+// variable holds by then. Keys made as text act in every form as named keys do, and the table keeps
+// its order through removals; an element of a joined key adds as its number.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -407,6 +408,130 @@ TEST(ArrayWalksTest, KeysKeepTheirTableOrderThroughRemovalsAndCopies)
         EXPECT_FALSE(expected[label].empty()) << label;
         EXPECT_EQ(answers[label], expected[label]) << label;
     }
+    RemoveTree(folder);
+}
+
+// An element whose key is joined of plain operands, added to or subtracted from a variable: its
+// number, whatever the element holds (a whole or real number, text that is a number, nothing, an
+// array or text that is no number), under either case option and a numberFormat, in a run, into
+// a global, a text and an unset variable; a key that calls a function is evaluated once. The
+// answers are the unchanged engine's, checked by hand.
+const char kElementSums[] = R"(on startUp
+  global gTotal, gCalls
+  repeat with i = 1 to 5
+    put i into a["k" & i]
+  end repeat
+  put 2.5 into a["k" & 6]
+  put -4 into a["k" & 7]
+  put "3" into a["t" & 1]
+  put " 1.0" into a["t" & 2]
+  put "abc" into a["t" & 3]
+  put "x" into a["n" & 1]["inner"]
+  put 1.5 into tN
+  set the numberFormat to "0.00"
+  put 7 into a["f" & tN]
+  set the numberFormat to "0.######"
+  put 0 into s
+  repeat with i = 1 to 7
+    add a["k" & i] to s
+  end repeat
+  put "numbers" & tab & s
+  put 100 into s
+  repeat with i = 1 to 7
+    subtract a["k" & i] from s
+  end repeat
+  put "subtracted" & tab & s
+  put 0 into s
+  add a["t" & 1] to s
+  add a["t" & 2] to s
+  add a["missing" & 1] to s
+  put "texts and missing" & tab & s
+  put 0 into s
+  try
+    add a["t" & 3] to s
+  catch e
+    put "not a number" & tab & s & "," & (e is not empty)
+  end try
+  try
+    add a["n" & 1] to s
+  catch e
+    put "an array" & tab & s & "," & (e is not empty)
+  end try
+  put 0 into s
+  add a["K" & 2] to s
+  set the caseSensitive to true
+  add a["K" & 3] to s
+  add a["k" & 4] to s
+  set the caseSensitive to false
+  put "case" & tab & s
+  put 0 into s
+  set the numberFormat to "0.00"
+  add a["f" & tN] to s
+  set the numberFormat to "0.######"
+  add a["f" & "1.50"] to s
+  add a["f" & tN] to s
+  put "formatted key" & tab & s
+  repeat with i = 1 to 3
+    put i * 10 into r[i]
+  end repeat
+  put 0 into s
+  add r["" & 2] to s
+  add r[3 & ""] to s
+  add r["0" & 1] to s
+  put "run" & tab & s
+  put 0 into gCalls
+  put 0 into s
+  add a[Counted("k") & 5] to s
+  put "evaluated once" & tab & s & "," & gCalls
+  put 1 into gTotal
+  add a["k" & 5] to gTotal
+  put "10" into tText
+  add a["k" & 6] to tText
+  add a["k" & 1] to tUnset
+  put "destinations" & tab & gTotal & "," & tText & "," & tUnset
+  put "text" into v
+  put 0 into s
+  add v["k" & 1] to s
+  put "no array" & tab & s
+  put 0 into s
+  multiply a["k" & 2] by 3
+  add a["k" & 2] to s
+  put "changed" & tab & s
+  quit 0
+end startUp
+
+function Counted p
+  global gCalls
+  add 1 to gCalls
+  return p
+end Counted
+)";
+
+TEST(ArrayWalksTest, ElementsOfJoinedKeysAddAsTheirNumbers)
+{
+    char name[] = "/tmp/zv-arrays-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string folder = name;
+    std::string program = PackScriptProject(folder, kElementSums, "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
+    const std::pair<const char *, const char *> expected[] = {
+        {"numbers", "13.5"},
+        {"subtracted", "86.5"},
+        {"texts and missing", "4"},
+        {"not a number", "0,true"},
+        {"an array", "0,true"},
+        {"case", "6"},
+        {"formatted key", "14"},
+        {"run", "50"},
+        {"evaluated once", "5,1"},
+        {"destinations", "6,12.5,1"},
+        {"no array", "0"},
+        {"changed", "6"},
+    };
+    for (auto &[label, answer] : expected)
+        EXPECT_EQ(answers[label], answer) << label;
     RemoveTree(folder);
 }
 

@@ -222,15 +222,23 @@ on Bump @x
 end Bump
 )";
 
-TEST(ArrayWalksTest, KeysMadeAsTextActAsNamedKeys)
+// Runs a whole script (with its own startUp) as a program in a folder of its own: its answers,
+// each put as "label<TAB>answer".
+std::map<std::string, std::string> RunForAnswers(const char *script)
 {
     char name[] = "/tmp/zv-arrays-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    EXPECT_NE(mkdtemp(name), nullptr);
     std::string folder = name;
-    std::string program = PackScriptProject(folder, kTextKeys, "");
-    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
+    std::string program = PackScriptProject(folder, script, "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 120});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
+    RemoveTree(folder);
+    return TabbedAnswers(outcome.out);
+}
+
+TEST(ArrayWalksTest, KeysMadeAsTextActAsNamedKeys)
+{
+    std::map<std::string, std::string> answers = RunForAnswers(kTextKeys);
     const std::pair<const char *, const char *> expected[] = {
         {"caseless", "2,Key1"},
         {"sensitive", "2,3,,2"},
@@ -249,7 +257,6 @@ TEST(ArrayWalksTest, KeysMadeAsTextActAsNamedKeys)
     };
     for (auto &[label, answer] : expected)
         EXPECT_EQ(answers[label], answer) << label;
-    RemoveTree(folder);
 }
 
 // The table's order through removals: a removed slot stays marked until a rebuild, a new key
@@ -389,26 +396,18 @@ end Walk
 
 TEST(ArrayWalksTest, KeysKeepTheirTableOrderThroughRemovalsAndCopies)
 {
-    char name[] = "/tmp/zv-arrays-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    std::string folder = name;
     std::vector<std::string> judged = RunPython(kRemovalJudge, {});
     ASSERT_EQ(judged.size(), 5u) << "python3 did not answer";
     std::string all;
     for (const std::string &line : judged)
         all += line + "\n";
     std::map<std::string, std::string> expected = TabbedAnswers(all);
-
-    std::string program = PackScriptProject(folder, kRemovalScript, "");
-    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 120});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
+    std::map<std::string, std::string> answers = RunForAnswers(kRemovalScript);
     for (const char *label : {"swapped", "grown", "copy", "original", "shrunk"})
     {
         EXPECT_FALSE(expected[label].empty()) << label;
         EXPECT_EQ(answers[label], expected[label]) << label;
     }
-    RemoveTree(folder);
 }
 
 // An element whose key is joined of plain operands, added to or subtracted from a variable: its
@@ -509,13 +508,7 @@ end Counted
 
 TEST(ArrayWalksTest, ElementsOfJoinedKeysAddAsTheirNumbers)
 {
-    char name[] = "/tmp/zv-arrays-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    std::string folder = name;
-    std::string program = PackScriptProject(folder, kElementSums, "");
-    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    std::map<std::string, std::string> answers = TabbedAnswers(outcome.out);
+    std::map<std::string, std::string> answers = RunForAnswers(kElementSums);
     const std::pair<const char *, const char *> expected[] = {
         {"numbers", "13.5"},
         {"subtracted", "86.5"},
@@ -532,7 +525,6 @@ TEST(ArrayWalksTest, ElementsOfJoinedKeysAddAsTheirNumbers)
     };
     for (auto &[label, answer] : expected)
         EXPECT_EQ(answers[label], answer) << label;
-    RemoveTree(folder);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// Associative arrays: open-addressing tables of {name, value} slots with linear probing, sized
-// by the shared capacity tables. An array filled with the keys 1, 2, 3 ... in that order, and
+// Associative arrays: open-addressing tables with linear probing, sized by the shared capacity
+// tables. A slot holds a key's hash and the number of its entry; the entries (key and value) lie
+// apart in store order, so that a probe reads a few bytes a slot, growth rewrites only the slots
+// and a teardown reads the entries in the order their records were made. Walks run in slot order.
+// An array filled with the keys 1, 2, 3 ... in that order, and
 // changed since only by new values for them, holds its values in a run instead (dense): the
 // table is built from the run, by the same ascending stores, the first time anything needs it
 // (a key that breaks the run, a removal, a walk over the elements), so that it comes out slot
@@ -11,22 +14,30 @@
 #include "foundation/array.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/native_chars.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "foundation/string_private.h"
 #include "foundation/value.h"
 
-// The key's hash is kept beside it, so that a probe passes other keys without reading them. A
-// key is a name, or the immutable text it was stored with: such a key is named only when a walk
-// hands it out, so that storing and finding keys of text needs no name table.
+// A key is a name, or the immutable text it was stored with: such a key is named only when a
+// walk hands it out, so that storing and finding keys of text needs no name table. A removed
+// element leaves a hole (no key) until the entries are packed.
 struct ZVArrayEntry
 {
     ZVValueRef key;
     ZVValueRef value;
+};
+
+// The key's hash is kept in its slot, so that a probe passes other keys without reading them.
+struct ZVArraySlot
+{
     uint32_t hash;
+    uint32_t entry; // 0 empty, kRemovedSlot removed, else the entry's number plus one
 };
 
 struct __ZVArray : __ZVValue
@@ -37,8 +48,10 @@ struct __ZVArray : __ZVValue
         ZVValueRef *values;    // direct and dense: the value of key k at k - 1
         __ZVArray *target;     // indirect: the immutable array shown (one reference)
     };
+    ZVArraySlot *slots; // direct, not dense
     uint32_t count;
-    uint32_t room; // dense: the values the run has room for
+    uint32_t room; // dense: the values the run has room for; else the entries'
+    uint32_t used; // the entries made, holes included
 };
 
 enum : uint32_t
@@ -51,10 +64,9 @@ enum : uint32_t
 
 ZVArrayRef ZVEmptyArray = nullptr;
 
-// A removed slot: no key and the all-ones value.
-static const ZVValueRef kRemovedValue = reinterpret_cast<ZVValueRef>(~uintptr_t(0));
+static const uint32_t kRemovedSlot = ~uint32_t(0);
 
-static inline bool IsLive(const ZVArrayEntry &entry) { return entry.value != nullptr && entry.value != kRemovedValue; }
+static inline bool IsLive(const ZVArraySlot &slot) { return slot.entry != 0 && slot.entry != kRemovedSlot; }
 static inline bool IsIndirect(ZVArrayRef array) { return (array->flags & kZVArrayFlagIndirect) != 0; }
 static inline bool IsMutableFlag(ZVArrayRef array) { return (array->flags & kZVArrayFlagMutable) != 0; }
 static inline uint32_t GetIndex(ZVArrayRef array) { return array->flags & kZVArrayFlagCapacityIndexMask; }
@@ -68,6 +80,11 @@ static inline bool IsDense(ZVArrayRef array) { return (array->flags & kZVArrayFl
 static inline bool IsFresh(ZVArrayRef array) { return !IsDense(array) && array->count == 0 && GetCapacity(array) == 0; }
 // The array whose table holds the elements.
 static inline ZVArrayRef Direct(ZVArrayRef array) { return IsIndirect(array) ? array->target : array; }
+// The entry of a live slot.
+static inline ZVArrayEntry &EntryAt(ZVArrayRef array, uint32_t slot)
+{
+    return array->entries[array->slots[slot].entry - 1];
+}
 
 static inline ZVValueRef AsValue(ZVArrayRef array) { return reinterpret_cast<ZVValueRef>(array); }
 
@@ -116,7 +133,7 @@ static const uint32_t kAhead = 16;
 template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same same, int64_t &slot)
 {
     uint32_t capacity = GetCapacity(array);
-    if (capacity == 0 || array->entries == nullptr)
+    if (capacity == 0 || array->slots == nullptr)
     {
         slot = -1;
         return false;
@@ -126,18 +143,18 @@ template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same
     int64_t removed = -1;
     for (uint32_t visited = 0; visited < capacity; visited++)
     {
-        ZVArrayEntry &entry = array->entries[i];
-        if (entry.value == nullptr)
+        ZVArraySlot here = array->slots[i];
+        if (here.entry == 0)
         {
             slot = i;
             return false;
         }
-        if (entry.value == kRemovedValue)
+        if (here.entry == kRemovedSlot)
         {
             if (removed < 0)
                 removed = i;
         }
-        else if (entry.hash == hash && same(entry.key))
+        else if (here.hash == hash && same(array->entries[here.entry - 1].key))
         {
             slot = i;
             return true;
@@ -148,7 +165,7 @@ template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same
     return false;
 }
 
-// The key's hash is given, as a rebuild has it in the entry.
+// The key's hash is given, as a rebuild has it in the slot.
 static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVValueRef key, uint32_t hash, int64_t &slot)
 {
     return Probe(
@@ -165,41 +182,99 @@ static uint32_t IndexFor(uint32_t target)
     return index;
 }
 
-// Rebuilds the table of a direct array for `target` entries, dropping removed slots.
+// Moves the entries to `room` (at least those used); what lies past the used ones is never read.
+static bool ResizeEntries(ZVArrayRef array, uint32_t room)
+{
+    if (room == array->room)
+        return true;
+    if (room == 0)
+    {
+        ZVMemoryDeleteArray(array->entries);
+        array->entries = nullptr;
+        array->room = 0;
+        return true;
+    }
+    size_t size;
+    void *block;
+    if (!ZVMemoryCheckedMultiply(room, sizeof(ZVArrayEntry), size))
+        return ZVErrorReport(kZVErrorOutOfMemory);
+    if (!(array->entries == nullptr ? ZVMemoryNew(size, block) : ZVMemoryReallocate(array->entries, size, block)))
+        return false;
+    array->entries = static_cast<ZVArrayEntry *>(block);
+    array->room = room;
+    return true;
+}
+
+// Closes the holes of removed elements, keeping the entries in store order; the slots stay where
+// they are and take their entries' new numbers.
+static bool PackEntries(ZVArrayRef array)
+{
+    if (array->used == array->count)
+        return true;
+    uint32_t *numbers;
+    if (!ZVMemoryNewArray(array->used, numbers))
+        return false;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < array->used; i++)
+    {
+        if (array->entries[i].key == nullptr)
+            continue;
+        array->entries[kept] = array->entries[i];
+        numbers[i] = ++kept;
+    }
+    uint32_t capacity = GetCapacity(array);
+    for (uint32_t i = 0; i < capacity; i++)
+        if (IsLive(array->slots[i]))
+            array->slots[i].entry = numbers[array->slots[i].entry - 1];
+    ZVMemoryDeleteArray(numbers);
+    array->used = kept;
+    return true;
+}
+
+// Rebuilds the slots of a direct array for `target` entries, dropping removed slots; the entries
+// are packed and keep their place otherwise.
 static bool Resize(ZVArrayRef array, uint32_t target)
 {
     uint32_t index = IndexFor(target);
     if (index == kZVHashTableCapacityCount)
         return ZVErrorReport(kZVErrorOutOfMemory);
 
-    ZVArrayEntry *entries = nullptr;
-    if (ZVHashTableCapacities[index] != 0 && !ZVMemoryNewArray(ZVHashTableCapacities[index], entries))
+    ZVArraySlot *slots = nullptr;
+    if (ZVHashTableCapacities[index] != 0 && !ZVMemoryNewArray(ZVHashTableCapacities[index], slots))
         return false;
+    // The new table's load bounds the entries until its next rebuild but for removals.
+    uint32_t room = ZVHashTableThresholds[index];
+    if (!PackEntries(array) || !ResizeEntries(array, room < array->used ? array->used : room))
+    {
+        ZVMemoryDeleteArray(slots);
+        return false;
+    }
 
-    ZVArrayEntry *old_entries = array->entries;
+    ZVArraySlot *old_slots = array->slots;
     uint32_t old_capacity = GetCapacity(array);
     SetIndex(array, index);
-    array->entries = entries;
+    array->slots = slots;
     uint32_t capacity = ZVHashTableCapacities[index];
-    for (uint32_t i = 0; old_entries != nullptr && i < old_capacity; i++)
+    for (uint32_t i = 0; old_slots != nullptr && i < old_capacity; i++)
     {
-        if (i + kAhead < old_capacity && IsLive(old_entries[i + kAhead]))
-            __builtin_prefetch(&entries[HomeSlot(old_entries[i + kAhead].hash, index)], 1);
-        if (!IsLive(old_entries[i]))
+        if (i + kAhead < old_capacity && IsLive(old_slots[i + kAhead]))
+            __builtin_prefetch(&slots[HomeSlot(old_slots[i + kAhead].hash, index)], 1);
+        if (!IsLive(old_slots[i]))
             continue;
         // The keys are distinct and the new table has no removed slot, so the first empty slot
         // from the kept hash is the one an exact lookup finds, without reading a key record.
         // A table sized by the thresholds always has an empty slot for every live entry.
-        uint32_t slot = HomeSlot(old_entries[i].hash, index);
-        while (entries[slot].value != nullptr)
+        uint32_t slot = HomeSlot(old_slots[i].hash, index);
+        while (slots[slot].entry != 0)
             slot = slot + 1 == capacity ? 0 : slot + 1;
-        entries[slot] = old_entries[i];
+        slots[slot] = old_slots[i];
     }
-    ZVMemoryDeleteArray(old_entries);
+    ZVMemoryDeleteArray(old_slots);
     return true;
 }
 
-// Claims a slot for a key known to be absent, growing the table when it is full.
+// Claims a slot for a key known to be absent, growing the table when it is full, and room for
+// its entry.
 static bool ClaimSlot(ZVArrayRef array, ZVValueRef key, uint32_t hash, int64_t &slot)
 {
     if (slot < 0 || array->count >= ZVHashTableThresholds[GetIndex(array)])
@@ -210,7 +285,25 @@ static bool ClaimSlot(ZVArrayRef array, ZVValueRef key, uint32_t hash, int64_t &
         if (slot < 0)
             return ZVErrorReport(kZVErrorOutOfMemory);
     }
-    return true;
+    if (array->used < array->room)
+        return true;
+    // Removals left holes: packed when they are many, else more room, so that a store after
+    // each removal does not pack every time.
+    uint32_t holes = array->used - array->count;
+    if (holes != 0 && holes >= array->room / 8)
+        return PackEntries(array);
+    uint32_t room;
+    if (!ZVMemoryCheckedAdd(array->room, array->room / 2 + 4, room))
+        return ZVErrorReport(kZVErrorOutOfMemory);
+    return ResizeEntries(array, room);
+}
+
+// Fills a claimed slot with a new element, whose key and value the array now holds.
+static inline void Place(ZVArrayRef array, int64_t slot, uint32_t hash, ZVValueRef key, ZVValueRef value)
+{
+    array->entries[array->used] = ZVArrayEntry{key, value};
+    array->slots[slot] = ZVArraySlot{hash, ++array->used};
+    array->count++;
 }
 
 // ---- Dense runs -------------------------------------------------------------------------
@@ -257,7 +350,18 @@ struct CharsMatch
     bool case_sensitive;
     bool operator()(ZVValueRef key) const
     {
-        return ZVStringIsEqualToNativeChars(KeyText(key), chars, count,
+        // A native key is most often the very same characters.
+        ZVStringRef text = ZVStringResolve(KeyText(key));
+        if (ZVStringStorageIsNative(text))
+        {
+            if (ZVStringStorageLength(text) != count)
+                return false;
+            const char_t *native = ZVStringStorageNative(text);
+            if (count == 0 || memcmp(native, chars, count) == 0)
+                return true;
+            return !case_sensitive && ZVNativeIsEqualCaseless(native, count, chars, count);
+        }
+        return ZVStringIsEqualToNativeChars(text, chars, count,
                                             case_sensitive ? kZVStringOptionCompareExact : kZVStringOptionCompareFolded);
     }
 };
@@ -289,8 +393,10 @@ static bool Spill(ZVArrayRef array)
     ZVValueRef *values = array->values;
     uint32_t count = array->count, room = array->room;
     array->entries = nullptr;
+    array->slots = nullptr;
     array->count = 0;
     array->room = 0;
+    array->used = 0;
     array->flags &= ~kZVArrayFlagDense;
     SetIndex(array, 0);
     for (uint32_t k = 1; k <= count; k++)
@@ -307,11 +413,12 @@ static bool Spill(ZVArrayRef array)
         }
         if (!made)
         {
-            uint32_t capacity = GetCapacity(array);
-            for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
-                if (IsLive(array->entries[i]))
-                    ZVValueRelease(array->entries[i].key);
+            for (uint32_t i = 0; i < array->used; i++)
+                ZVValueRelease(array->entries[i].key);
             ZVMemoryDeleteArray(array->entries);
+            ZVMemoryDeleteArray(array->slots);
+            array->slots = nullptr;
+            array->used = 0;
             SetIndex(array, 0);
             array->values = values;
             array->count = count;
@@ -319,8 +426,7 @@ static bool Spill(ZVArrayRef array)
             array->flags |= kZVArrayFlagDense;
             return false;
         }
-        array->entries[slot] = ZVArrayEntry{key, values[k - 1], hash};
-        array->count++;
+        Place(array, slot, hash, key, values[k - 1]);
     }
     ZVMemoryDeleteArray(values);
     return true;
@@ -338,7 +444,7 @@ static ZVValueRef *FindIndexInTable(ZVArrayRef array, uint32_t index)
     int64_t slot;
     if (!Probe(array, hash, [&](ZVValueRef key) { return IndexOfKey(key) == index; }, slot))
         return nullptr;
-    return &array->entries[slot].value;
+    return &EntryAt(array, uint32_t(slot)).value;
 }
 
 // Where a direct array keeps the key's value, or none.
@@ -350,16 +456,17 @@ static ZVValueRef *FindValue(ZVArrayRef direct, bool case_sensitive, ZVValueRef 
         return index != 0 && index <= direct->count ? &direct->values[index - 1] : nullptr;
     }
     int64_t slot;
-    return Lookup(direct, case_sensitive, key, hash, slot) ? &direct->entries[slot].value : nullptr;
+    return Lookup(direct, case_sensitive, key, hash, slot) ? &EntryAt(direct, uint32_t(slot)).value : nullptr;
 }
 
 // Names the key of a live slot of text, for a walk that hands keys out as names.
-static bool NameKey(ZVArrayEntry &entry)
+static bool NameKey(ZVArrayRef array, uint32_t slot)
 {
+    ZVArrayEntry &entry = EntryAt(array, slot);
     if (KeyIsName(entry.key))
         return true;
     ZVNameRef name;
-    if (!__ZVNameCreateWithHash(reinterpret_cast<ZVStringRef>(entry.key), entry.hash, name))
+    if (!__ZVNameCreateWithHash(reinterpret_cast<ZVStringRef>(entry.key), array->slots[slot].hash, name))
         return false;
     ZVValueRelease(entry.key);
     entry.key = reinterpret_cast<ZVValueRef>(name);
@@ -379,11 +486,11 @@ static bool FreezeValues(ZVArrayRef array)
         ZVValueRelease(array->values[i]);
         array->values[i] = copy;
     }
-    uint32_t capacity = IsDense(array) ? 0 : GetCapacity(array);
-    for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
+    uint32_t used = IsDense(array) ? 0 : array->used;
+    for (uint32_t i = 0; i < used; i++)
     {
         ZVArrayEntry &entry = array->entries[i];
-        if (!IsLive(entry))
+        if (entry.key == nullptr)
             continue;
         // The non-consuming copy leaves the slot intact should it fail; an immutable value
         // comes back as itself.
@@ -405,12 +512,16 @@ static bool MakeIndirect(ZVArrayRef array)
         return false;
     SetIndex(target, GetIndex(array));
     target->entries = array->entries;
+    target->slots = array->slots;
     target->count = array->count;
     target->room = array->room;
+    target->used = array->used;
     target->flags |= array->flags & kZVArrayFlagDense;
     array->target = target;
+    array->slots = nullptr;
     array->count = 0;
     array->room = 0;
+    array->used = 0;
     SetIndex(array, 0);
     array->flags = (array->flags & ~kZVArrayFlagDense) | kZVArrayFlagIndirect;
     return true;
@@ -429,16 +540,21 @@ static bool Resolve(ZVArrayRef array)
         return true;
     ZVArrayRef target = array->target;
     uint32_t index = GetIndex(target);
-    uint32_t count = target->count, room = 0;
+    uint32_t count = target->count, room = 0, used = 0;
     bool dense = IsDense(target);
-    ZVArrayEntry *entries = nullptr;
+    ZVArrayEntry *entries = nullptr; // or the run's values, when dense
+    ZVArraySlot *slots = nullptr;
     if (HeldOnlyByCaller(target))
     {
         entries = target->entries;
+        slots = target->slots;
         room = target->room;
+        used = target->used;
         target->entries = nullptr;
+        target->slots = nullptr;
         target->count = 0;
         target->room = 0;
+        target->used = 0;
         target->flags &= ~kZVArrayFlagDense;
         SetIndex(target, 0);
     }
@@ -449,31 +565,38 @@ static bool Resolve(ZVArrayRef array)
             return false;
         for (uint32_t i = 0; i < count; i++)
             values[i] = ZVValueRetain(target->values[i]);
-        array->values = values;
+        entries = reinterpret_cast<ZVArrayEntry *>(values);
         room = count;
     }
-    else
+    else if (ZVHashTableCapacities[index] != 0)
     {
+        // The copy's slots and entries lie as the target's, holes and all.
         uint32_t capacity = ZVHashTableCapacities[index];
-        if (capacity != 0)
+        used = target->used;
+        room = used < ZVHashTableThresholds[index] ? ZVHashTableThresholds[index] : used;
+        if (!ZVMemoryNewArray(capacity, slots))
+            return false;
+        if (!ZVMemoryNewArray(room, entries))
         {
-            if (!ZVMemoryNewArray(capacity, entries))
-                return false;
-            for (uint32_t i = 0; i < capacity; i++)
+            ZVMemoryDeleteArray(slots);
+            return false;
+        }
+        memcpy(slots, target->slots, capacity * sizeof(ZVArraySlot));
+        for (uint32_t i = 0; i < used; i++)
+        {
+            entries[i] = target->entries[i];
+            if (entries[i].key != nullptr)
             {
-                entries[i] = target->entries[i];
-                if (IsLive(entries[i]))
-                {
-                    ZVValueRetain(entries[i].key);
-                    ZVValueRetain(entries[i].value);
-                }
+                ZVValueRetain(entries[i].key);
+                ZVValueRetain(entries[i].value);
             }
         }
     }
-    if (!dense || entries != nullptr)
-        array->entries = entries;
+    array->entries = entries;
+    array->slots = slots;
     array->count = count;
     array->room = room;
+    array->used = used;
     array->flags = (array->flags & ~kZVArrayFlagIndirect) | (dense ? uint32_t(kZVArrayFlagDense) : 0u);
     SetIndex(array, index);
     ZVValueRelease(target);
@@ -524,25 +647,27 @@ void __ZVArrayDestroy(ZVArrayRef array)
         array->values = nullptr;
         return;
     }
-    uint32_t capacity = GetCapacity(array);
+    uint32_t used = array->used;
     ZVArrayEntry *entries = array->entries;
-    for (uint32_t i = 0; entries != nullptr && i < capacity; i++)
+    for (uint32_t i = 0; i < used; i++)
     {
-        // The key and value records lie in the order they were made, not in slot order.
-        if (i + kAhead < capacity && IsLive(entries[i + kAhead]))
+        // The key and value records were made in store order too, but not next to each other.
+        if (i + kAhead < used && entries[i + kAhead].key != nullptr)
         {
             __builtin_prefetch(entries[i + kAhead].key, 1);
             __builtin_prefetch(entries[i + kAhead].value, 1);
         }
-        if (i + kAhead / 2 < capacity && IsLive(entries[i + kAhead / 2]) && KeyIsName(entries[i + kAhead / 2].key))
+        if (i + kAhead / 2 < used && entries[i + kAhead / 2].key != nullptr && KeyIsName(entries[i + kAhead / 2].key))
             __ZVNamePrefetch(reinterpret_cast<ZVNameRef>(entries[i + kAhead / 2].key));
-        if (!IsLive(entries[i]))
+        if (entries[i].key == nullptr)
             continue;
         ZVValueRelease(entries[i].key);
         ZVValueRelease(entries[i].value);
     }
     ZVMemoryDeleteArray(entries);
+    ZVMemoryDeleteArray(array->slots);
     array->entries = nullptr;
+    array->slots = nullptr;
 }
 
 // ---- Creation and queries ---------------------------------------------------------------
@@ -601,8 +726,8 @@ uint32_t ZVArrayPrefetchText(ZVArrayRef array, ZVStringRef key)
 {
     uint32_t hash = ZVStringHash(key, kZVStringOptionCompareFolded);
     ZVArrayRef direct = array != nullptr ? Direct(array) : nullptr;
-    if (direct != nullptr && !IsDense(direct) && direct->entries != nullptr)
-        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    if (direct != nullptr && !IsDense(direct) && direct->slots != nullptr)
+        __builtin_prefetch(&direct->slots[HomeSlot(hash, GetIndex(direct))]);
     return hash;
 }
 
@@ -610,8 +735,8 @@ uint32_t ZVArrayPrefetchNativeChars(ZVArrayRef array, const char_t *chars, uint3
 {
     uint32_t hash = ZVNativeHash(chars, count, kZVStringOptionCompareFolded);
     ZVArrayRef direct = array != nullptr ? Direct(array) : nullptr;
-    if (direct != nullptr && !IsDense(direct) && direct->entries != nullptr)
-        __builtin_prefetch(&direct->entries[HomeSlot(hash, GetIndex(direct))]);
+    if (direct != nullptr && !IsDense(direct) && direct->slots != nullptr)
+        __builtin_prefetch(&direct->slots[HomeSlot(hash, GetIndex(direct))]);
     return hash;
 }
 
@@ -691,7 +816,7 @@ bool ZVArrayFetchElementWithNativeChars(ZVArrayRef array, bool case_sensitive, c
     int64_t slot;
     if (!Probe(direct, hash, CharsMatch{chars, count, case_sensitive}, slot))
         return false;
-    value = direct->entries[slot].value;
+    value = EntryAt(direct, uint32_t(slot)).value;
     return true;
 }
 
@@ -714,14 +839,14 @@ bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVVal
     if (!Spill(direct))
         return false;
     uint32_t capacity = GetCapacity(direct);
-    for (uintptr_t i = position; direct->entries != nullptr && i < capacity; i++)
+    for (uintptr_t i = position; direct->slots != nullptr && i < capacity; i++)
     {
-        if (!IsLive(direct->entries[i]))
+        if (!IsLive(direct->slots[i]))
             continue;
-        if (!NameKey(direct->entries[i]))
+        if (!NameKey(direct, uint32_t(i)))
             return false;
-        key = reinterpret_cast<ZVNameRef>(direct->entries[i].key);
-        value = direct->entries[i].value;
+        key = reinterpret_cast<ZVNameRef>(EntryAt(direct, uint32_t(i)).key);
+        value = EntryAt(direct, uint32_t(i)).value;
         position = i + 1;
         return true;
     }
@@ -737,12 +862,13 @@ bool ZVArrayApply(ZVArrayRef array, ZVArrayApplyCallback callback, void *context
     uint32_t visited = 0;
     for (uint32_t i = 0; visited < direct->count && i < capacity; i++)
     {
-        if (!IsLive(direct->entries[i]))
+        if (!IsLive(direct->slots[i]))
             continue;
         visited++;
-        if (!NameKey(direct->entries[i]))
+        if (!NameKey(direct, i))
             return false;
-        if (!callback(context, array, reinterpret_cast<ZVNameRef>(direct->entries[i].key), direct->entries[i].value))
+        ZVArrayEntry &entry = EntryAt(direct, i);
+        if (!callback(context, array, reinterpret_cast<ZVNameRef>(entry.key), entry.value))
             return false;
     }
     return true;
@@ -765,12 +891,13 @@ bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b)
     if (!Spill(da) || !Spill(db))
         return false;
     uint32_t capacity = GetCapacity(da);
-    for (uint32_t i = 0; da->entries != nullptr && i < capacity; i++)
+    for (uint32_t i = 0; da->slots != nullptr && i < capacity; i++)
     {
-        if (!IsLive(da->entries[i]))
+        if (!IsLive(da->slots[i]))
             continue;
+        const ZVArrayEntry &entry = EntryAt(da, i);
         int64_t slot;
-        if (!Lookup(db, true, da->entries[i].key, da->entries[i].hash, slot) || db->entries[slot].value != da->entries[i].value)
+        if (!Lookup(db, true, entry.key, da->slots[i].hash, slot) || EntryAt(db, uint32_t(slot)).value != entry.value)
             return false;
     }
     return true;
@@ -888,13 +1015,13 @@ static bool StoreOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef 
     bool found = Lookup(array, case_sensitive, keys[0], first_hash, slot);
     if (found && key_count == 1)
     {
-        ReplaceValue(array->entries[slot].value, value);
+        ReplaceValue(EntryAt(array, uint32_t(slot)).value, value);
         return true;
     }
-    if (found && ZVValueGetTypeCode(array->entries[slot].value) == kZVValueTypeCodeArray)
+    if (found && ZVValueGetTypeCode(EntryAt(array, uint32_t(slot)).value) == kZVValueTypeCodeArray)
     {
         ZVArrayRef inner;
-        if (!MakeSlotArrayMutable(array->entries[slot].value, inner))
+        if (!MakeSlotArrayMutable(EntryAt(array, uint32_t(slot)).value, inner))
             return false;
         return StoreRest(inner, case_sensitive, keys, key_count, value);
     }
@@ -904,10 +1031,7 @@ static bool StoreOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef 
 
     if (key_count == 1)
     {
-        array->entries[slot].key = ZVValueRetain(keys[0]);
-        array->entries[slot].value = ZVValueRetain(value);
-        array->entries[slot].hash = first_hash;
-        array->count++;
+        Place(array, slot, first_hash, ZVValueRetain(keys[0]), ZVValueRetain(value));
         return true;
     }
 
@@ -922,16 +1046,13 @@ static bool StoreOnPath(ZVArrayRef array, bool case_sensitive, const ZVValueRef 
     }
     if (found)
     {
-        ZVValueRef old = array->entries[slot].value;
-        array->entries[slot].value = AsValue(inner);
+        ZVValueRef old = EntryAt(array, uint32_t(slot)).value;
+        EntryAt(array, uint32_t(slot)).value = AsValue(inner);
         ZVValueRelease(old);
     }
     else
     {
-        array->entries[slot].key = ZVValueRetain(keys[0]);
-        array->entries[slot].value = AsValue(inner);
-        array->entries[slot].hash = first_hash;
-        array->count++;
+        Place(array, slot, first_hash, ZVValueRetain(keys[0]), AsValue(inner));
     }
     return true;
 }
@@ -973,7 +1094,7 @@ bool ZVArrayStoreElementWithNativeChars(ZVArrayRef array, bool case_sensitive, c
     int64_t slot;
     if (Probe(array, hash, CharsMatch{chars, count, case_sensitive}, slot))
     {
-        ReplaceValue(array->entries[slot].value, value);
+        ReplaceValue(EntryAt(array, uint32_t(slot)).value, value);
         return true;
     }
     if (!ZVStringCreateWithNativeChars(chars, count, text))
@@ -984,8 +1105,7 @@ bool ZVArrayStoreElementWithNativeChars(ZVArrayRef array, bool case_sensitive, c
         ZVValueRelease(text);
         return false;
     }
-    array->entries[slot] = ZVArrayEntry{key, ZVValueRetain(value), hash};
-    array->count++;
+    Place(array, slot, hash, key, ZVValueRetain(value));
     return true;
 }
 
@@ -1051,13 +1171,16 @@ bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVN
         return false;
     int64_t slot;
     Lookup(array, case_sensitive, AsKeys(keys)[0], hash, slot);
-    ZVArrayEntry &entry = array->entries[slot];
-
+    ZVArraySlot &removed = array->slots[slot];
+    ZVArrayEntry entry = array->entries[removed.entry - 1];
+    array->entries[removed.entry - 1] = ZVArrayEntry{nullptr, nullptr};
+    // The last entry made leaves no hole.
+    if (removed.entry == array->used)
+        array->used--;
+    removed.entry = kRemovedSlot;
+    array->count--;
     ZVValueRelease(entry.key);
     ZVValueRelease(entry.value);
-    entry.key = nullptr;
-    entry.value = kRemovedValue;
-    array->count--;
     uint32_t index = GetIndex(array);
     if (index > 2 && array->count < ZVHashTableThresholds[index - 2])
         Resize(array, array->count); // a failed shrink leaves a sound, larger table

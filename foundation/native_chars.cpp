@@ -244,9 +244,10 @@ bool ZVNativeIsEqualCaseless(const char_t *a, uint32_t a_count, const char_t *b,
 {
     if (a_count != b_count)
         return false;
-    if (a == b)
+    if (a == b || a_count == 0)
         return true;
-    return SharedPrefix<true>(a, a_count, b, b_count) == a_count;
+    // Equal texts are most often the very same characters.
+    return memcmp(a, b, a_count) == 0 || SharedPrefix<true>(a, a_count, b, b_count) == a_count;
 }
 
 uint32_t ZVNativeSharedPrefixCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count)
@@ -383,7 +384,11 @@ uint32_t ZVNativeHash(const char_t *chars, uint32_t count, ZVStringCompareOption
     for (uint32_t i = 0; i < count; i++)
     {
         unichar_t c = units[chars[i]];
-        h = ((h ^ (c & 0xFFu)) * 16777619u ^ ((c >> 8) & 0xFFu)) * 16777619u;
+        // A unit below 256 xors a zero high byte: one multiplication by the square does for two.
+        if (c < 0x100)
+            h = (h ^ c) * (16777619u * 16777619u);
+        else
+            h = ((h ^ (c & 0xFFu)) * 16777619u ^ (c >> 8)) * 16777619u;
     }
     return h;
 }

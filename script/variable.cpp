@@ -1664,6 +1664,32 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
     return HeldPlainNumber(resolved->value, r_number);
 }
 
+bool ZVVariableReferenceFetchElementNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
+{
+    if (reference->key_count != 1 || (reference->flags & kZVVariableReferenceParameter) != 0)
+        return false;
+    ZVVariable *variable = ZVVariableReferenceResolve(reference, ctxt);
+    if (variable == nullptr || variable->value.type != kZVExecValueTagArrayRef)
+        return false;
+    // The key is made as EvalKey makes a lone key.
+    char_t chars[sizeof KeyPath::chars];
+    uint32_t count;
+    uint8_t hint = ctxt.numeric_hint;
+    ctxt.numeric_hint = 0;
+    bool gathered = reference->keys[0]->evalnativetext(ctxt, chars, sizeof chars, count);
+    ctxt.numeric_hint = hint;
+    if (!gathered)
+        return false;
+    ZVArrayRef array = variable->value.arrayref_value;
+    uint32_t hash = ZVArrayPrefetchNativeChars(array, chars, count);
+    ZVValueRef element;
+    if (!ZVArrayFetchElementWithNativeChars(array, ZVExecContextIsCaseSensitive(ctxt), chars, count, hash, element) ||
+        ZVValueGetTypeCode(element) != kZVValueTypeCodeNumber)
+        return false;
+    r_number = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(element));
+    return true;
+}
+
 bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
 {
     if (reference->key_count != 0)

@@ -212,6 +212,10 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
 // rounds such a value where it cuts a double, so only comparisons take this form.
 bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number);
+// The number an element holds as a number value, where its lone key is a join of plain operands
+// (which reads nothing else, so that the general form may evaluate it again): as an operand of
+// arithmetic reads it, without copying the value. False, with nothing done that shows, otherwise.
+bool ZVVariableReferenceFetchElementNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
 // The variable a reference without keys names when its number may be changed in place: set,
 // holding a double, and with no side effect of a change (environment, message box, watches).
 // None otherwise, and the caller takes the general path.

@@ -370,6 +370,15 @@ static __attribute__((noinline)) void ArithmeticExec(ZVArithmeticStatement &stat
         ZVContainerRelease(container);
 }
 
+// The operand's plain number, or that of an element of a joined key (a sum over an array) read
+// in place; apart, so that the counter's path below keeps its registers.
+static __attribute__((noinline)) bool OperandNumberOf(ZVExpression *operand, ZVExecContext &ctxt, double &r_number)
+{
+    return operand->evalnumber(ctxt, r_number) ||
+           (operand->plain_operand == 2 &&
+            ZVVariableReferenceFetchElementNumber(static_cast<ZVVariableReference *>(operand), ctxt, r_number));
+}
+
 void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
 {
     // The usual counter, "add 1 to i" on a local holding a number nothing else sees: in place.
@@ -405,7 +414,7 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
         bool literal = operand->plain_operand == 3;
         if (literal)
             a = static_cast<ZVNumberLiteral *>(operand)->number;
-        if (literal || operand->evalnumber(ctxt, a))
+        if (literal || OperandNumberOf(operand, ctxt, a))
         {
             tried = kOperandNumber;
             ZVVariable *slot = ZVVariableReferenceNumberSlotInline(variable, ctxt);

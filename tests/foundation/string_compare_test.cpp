@@ -4,7 +4,9 @@
 // normalisation judge the Unicode rows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -127,6 +129,62 @@ TEST_F(StringCompareTest, EqualityAndHashOverEveryStorage)
                 ZVValueRelease(a);
                 ZVValueRelease(b);
             }
+}
+
+// Every native character, alone and inside a text, hashes in native storage as its UTF-16 storage
+// does (which hashes each unit's two bytes), under every option; and ASCII text gives the hash a
+// table's walk order is worked out from (Python's figures for the same formula).
+TEST_F(StringCompareTest, NativeTextHashesAsItsUnicodeStorage)
+{
+    for (uint32_t c = 0; c < 256; c++)
+    {
+        const char_t alone[] = {char_t(c)};
+        const char_t inside[] = {'K', char_t(c), 'e', char_t(c), char_t(c)};
+        for (auto [chars, count] : {std::pair{alone, 1u}, std::pair{inside, 5u}})
+        {
+            ZVStringRef native = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithNativeChars(chars, count, native));
+            ASSERT_TRUE(ZVStringIsNative(native));
+            std::u16string units = UnitsOf(native);
+            for (Storage storage : {kUnicode, kUnicodeMutable})
+            {
+                ZVStringRef unicode = Make(units, storage);
+                for (ZVStringCompareOptions o = 0; o < 4; o++)
+                {
+                    SCOPED_TRACE(::testing::Message() << "char " << c << " count " << count << " options " << o);
+                    EXPECT_EQ(ZVStringHash(native, o), ZVStringHash(unicode, o));
+                    EXPECT_EQ(ZVNativeHash(chars, count, o), ZVStringHash(unicode, o));
+                }
+                ZVValueRelease(unicode);
+            }
+            ZVValueRelease(native);
+        }
+    }
+    const std::tuple<const char *, ZVStringCompareOptions, uint32_t> figures[] = {
+        {"k1", kZVStringOptionCompareFolded, 0x9dc66b87u},
+        {"Key1", kZVStringOptionCompareExact, 0x50288583u},
+        {"KEY1", kZVStringOptionCompareFolded, 0x7284c9e3u},
+    };
+    for (auto [text, options, hash] : figures)
+        EXPECT_EQ(ZVNativeHash(reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)), options), hash) << text;
+}
+
+// Caseless equality of native text agrees with the caseless order for every pair of characters,
+// whether they stand alone, after the same characters or before them, and with a key's lookup.
+TEST_F(StringCompareTest, NativeCaselessEqualityAgreesWithTheOrder)
+{
+    for (uint32_t x = 0; x < 256; x++)
+        for (uint32_t y = 0; y < 256; y++)
+        {
+            const char_t a[] = {'k', 'E', char_t(x), 'y'}, b[] = {'K', 'e', char_t(y), 'y'};
+            for (uint32_t start : {2u, 0u})
+                for (uint32_t count : {1u, 2u})
+                {
+                    bool equal = ZVNativeCompareCaseless(a + start, count + 2 - start, b + start, count + 2 - start) == 0;
+                    EXPECT_EQ(ZVNativeIsEqualCaseless(a + start, count + 2 - start, b + start, count + 2 - start), equal)
+                        << x << " " << y << " " << start << " " << count;
+                }
+        }
 }
 
 TEST_F(StringCompareTest, NativeEqualityAndOrdering)

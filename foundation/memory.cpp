@@ -294,10 +294,6 @@ size_t PageSize()
     return page;
 }
 
-const size_t kHugePage = size_t(2) << 20;
-
-// A mapped buffer keeps small pages: huge ones would spare a text grown piece by piece some faults,
-// but cost a large read more in zeroing than they spare.
 size_t MappedLength(size_t size)
 {
     size_t page = PageSize();
@@ -452,7 +448,7 @@ inline void Release(void *block)
 // Large tables are probed at random: huge pages spare a page walk per probe.
 void AdviseHuge(void *block, size_t size)
 {
-    const size_t huge = kHugePage;
+    const size_t huge = size_t(2) << 20;
     if (!ZV_SMALL_BLOCKS || size < 2 * huge)
         return;
     uintptr_t start = (uintptr_t(block) + huge - 1) & ~uintptr_t(huge - 1);

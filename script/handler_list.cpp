@@ -338,7 +338,6 @@ bool ZVHandlerlistHasHandler(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameRef 
     return ZVHandlerlistFind(list, kind, name, handler) == kZVParseStatusNormal;
 }
 
-
 uint32_t ZVHandlerlistGetLineCount(ZVHandlerlist *list)
 {
     uint32_t count = 0;

@@ -8,8 +8,8 @@
 # 10x over median time at 1x). Every side must print the same check value.
 # The image workloads' peer is Tk (tclsh with Tk, on a virtual display of its own), which reads
 # no BMP: it makes its photo of the PPM of the same pixels (of their PNG for a BMP with alpha; of
-# the GIF itself for a GIF), and keeps no coded form, so the paint compression and the reads of the text are the engine's
-# alone.
+# the GIF itself for a GIF), and keeps no coded form, so the paint compression and the reads of
+# the text are the engine's alone.
 #   bench/whole/run.py --engine after=build/release/engine/zovalin \
 #       --engine before=/work/before/build/release/engine/zovalin [--runs 5] [--only char_walk]
 import argparse, os, shutil, statistics, subprocess, sys, tempfile, threading, time

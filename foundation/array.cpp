@@ -357,9 +357,9 @@ struct CharsMatch
             if (ZVStringStorageLength(text) != count)
                 return false;
             const char_t *native = ZVStringStorageNative(text);
-            if (count == 0 || memcmp(native, chars, count) == 0)
-                return true;
-            return !case_sensitive && ZVNativeIsEqualCaseless(native, count, chars, count);
+            // The caseless comparison looks at the bytes first itself.
+            return case_sensitive ? count == 0 || memcmp(native, chars, count) == 0
+                                  : ZVNativeIsEqualCaseless(native, count, chars, count);
         }
         return ZVStringIsEqualToNativeChars(text, chars, count,
                                             case_sensitive ? kZVStringOptionCompareExact : kZVStringOptionCompareFolded);

@@ -268,10 +268,11 @@ ZVGIFLoader::~ZVGIFLoader()
 namespace
 {
 // Walks the blocks after the screen descriptor, where the stream stands once the header is read,
-// and answers whether every frame and all of them together fit the bitmap limit: giflib holds
-// each frame's pixels at the size its descriptor claims before it reads a byte of them. The
-// stream goes back where it stood; one that cannot tell its place is not walked.
-bool FramesFitTheLimit(ZVStreamHandle *stream)
+// and answers whether every frame and all of them together fit the bitmap limit (giflib holds
+// each frame's pixels at the size its descriptor claims before it reads a byte of them), and
+// whether as many frames of the screen's size would (FramesWithinLimits, before a canvas is made
+// for them). The stream goes back where it stood; one that cannot tell its place is not walked.
+bool FramesFitTheLimit(ZVStreamHandle *stream, const GifFileType *gif)
 {
     int64_t start = ZVStreamTell(stream);
     if (start < 0)
@@ -283,7 +284,7 @@ bool FramesFitTheLimit(ZVStreamHandle *stream)
                 return size == 0;
         return false;
     };
-    uint64_t total = 0;
+    uint64_t total = 0, images = 0, screen = uint64_t(gif->SWidth) * uint64_t(gif->SHeight);
     bool fits = true;
     for (uint8_t kind; fits && byte(kind);)
     {
@@ -294,7 +295,9 @@ bool FramesFitTheLimit(ZVStreamHandle *stream)
             break;
         uint64_t pixels = uint64_t(descriptor[4] | descriptor[5] << 8) * uint64_t(descriptor[6] | descriptor[7] << 8);
         total += pixels;
-        fits = pixels <= kZVImageBitmapMaximumPixels && total <= kZVImageBitmapMaximumPixels;
+        images += 1;
+        fits = pixels <= kZVImageBitmapMaximumPixels && total <= kZVImageBitmapMaximumPixels &&
+               images <= kZVGIFMaximumFrames && images * screen <= kZVImageBitmapMaximumPixels;
         if ((descriptor[8] & 0x80) != 0 &&
             ZVStreamSeekRelative(stream, 3 << ((descriptor[8] & 7) + 1)) != kZVStreamStatusNormal)
             break;
@@ -308,10 +311,10 @@ bool FramesFitTheLimit(ZVStreamHandle *stream)
 
 bool ZVGIFLoader::GetFrameCount(uint32_t &r_count)
 {
-    if (walked && ok)
+    if (walked)
     {
         r_count = counted;
-        return true;
+        return ok;
     }
     if (frames_read || !ZVImageDecoderEnsureHeader(this) || start < 0)
     {
@@ -324,7 +327,7 @@ bool ZVGIFLoader::GetFrameCount(uint32_t &r_count)
     // be asked for after, are read from the start again.
     GifFileType *file = static_cast<GifFileType *>(gif);
     walked = true;
-    if (!FramesFitTheLimit(stream) ||
+    if (!FramesFitTheLimit(stream, file) ||
         !ReadImages(file, [file](int) { return FramesWithinLimits(file); }, [](const SavedImage &, uint32_t, const GifByteType *) {}))
     {
         ok = false;
@@ -375,7 +378,7 @@ bool ZVGIFLoader::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
             return false;
     }
     GifFileType *file = static_cast<GifFileType *>(gif);
-    if (!FramesFitTheLimit(stream))
+    if (!FramesFitTheLimit(stream, file))
         return false;
     Composition state;
     bool composed = Compose(file, state);

@@ -12,9 +12,6 @@
 ZVExecContext *ZVCurrentExecContext = nullptr;
 ZVVariable *ZVresult = nullptr;
 
-// A field added to the record needs its default below.
-static_assert(sizeof(ZVExecContext) == 96, "ZVExecContextInit sets every field");
-
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source)
 {
     ctxt = source;

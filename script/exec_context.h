@@ -66,9 +66,11 @@ extern ZVExecContext *ZVCurrentExecContext;
 
 // ---- Records --------------------------------------------------------------------------------
 
-// Clears the record, stores the three pointers, sets the defaults (status 1, format 8, 6, 0,
-// cutoff 35, options 0) and retains the shared delimiters ",", tab, LF and LF. Inline, as is
+// Sets every field of the record: the three pointers, the defaults (status 1, format 8, 6, 0,
+// cutoff 35, options 0) and the shared delimiters ",", tab, LF and LF, retained. Inline, as is
 // the release below: every handler call makes and drops a context.
+// A field added to the record needs its default here.
+static_assert(sizeof(ZVExecContext) == 96, "ZVExecContextInit sets every field");
 inline void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list,
                               ZVHandler *handler)
 {

@@ -304,13 +304,13 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
     uint32_t kind = is_function ? kZVHandlerLookupFunction : kZVHandlerLookupMessage;
     ZVHandler *direct = resolved ? x_handler : nullptr;
     bool remembered = false;
+    uint32_t generation = 0;
     if (!resolved)
     {
         ZVScriptObject *calling = CallingObject(ctxt);
         // Read before the look-ups, which may parse a script and so move it on.
-        uint32_t generation = ZVHandlerlistGeneration();
-        remembered = memo != nullptr && memo->object == calling && memo->target == ctxt.object &&
-                     memo->generation == generation;
+        generation = ZVHandlerlistGeneration();
+        remembered = memo != nullptr && memo->object == calling && memo->generation == generation;
         if (calling != nullptr && !remembered) [[unlikely]]
         {
             ZVHandler *found = calling->findhandler(kind, name);
@@ -321,11 +321,20 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
             }
             else if (memo != nullptr)
             {
-                ZVHandler *first = ctxt.object != nullptr ? ctxt.object->findfirsthandler(kind, name) : nullptr;
-                *memo = {calling, ctxt.object, first, generation};
+                ZVHandler *found_first = ctxt.object != nullptr ? ctxt.object->findfirsthandler(kind, name) : nullptr;
+                *memo = {calling, ctxt.object, found_first, generation};
             }
         }
+        else if (remembered && memo->target != ctxt.object) [[unlikely]]
+        {
+            // The same caller for another target (a behavior's call run for each of its children):
+            // only the handler the target's step runs first is looked up again.
+            memo->target = ctxt.object;
+            memo->first = ctxt.object != nullptr ? ctxt.object->findfirsthandler(kind, name) : nullptr;
+        }
     }
+    // Kept here: the arguments may call through this same site, for another target.
+    ZVHandler *first = remembered ? memo->first : nullptr;
 
     if (is_function)
         ZVExecAbort = false;
@@ -380,8 +389,8 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
             // changed since, which the arguments and the front scripts may have done.
             if (ctxt.object == nullptr)
                 outcome = kZVExecStatusNotHandled;
-            else if (remembered && memo->first != nullptr && memo->generation == ZVHandlerlistGeneration())
-                outcome = ctxt.object->handlefirst(kind, name, memo->first, arguments);
+            else if (first != nullptr && generation == ZVHandlerlistGeneration())
+                outcome = ctxt.object->handlefirst(kind, name, first, arguments);
             else
                 outcome = ctxt.object->handle(kind, name, arguments, ctxt.object);
             ZVDynamicPathFlag = saved_dynamic_path;

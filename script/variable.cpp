@@ -1335,25 +1335,36 @@ ZVArrayRef HeldArray(ZVVariable *variable)
     return variable->value.arrayref_value;
 }
 
+// The native characters a lone key's expression writes without making a text, as the key's
+// text would be (whatever number hint the element's place gives); false when it cannot.
+inline bool LoneKeyChars(ZVExecContext &ctxt, ZVExpression *expression, char_t (&r_chars)[sizeof KeyPath::chars],
+                         uint32_t &r_count)
+{
+    uint8_t hint = ctxt.numeric_hint;
+    ctxt.numeric_hint = 0;
+    bool written = expression->evalnativetext(ctxt, r_chars, sizeof r_chars, r_count);
+    ctxt.numeric_hint = hint;
+    return written;
+}
+
 // Adds the keys one key expression gives; false (with 620 raised) when it gives none. A lone
 // key may be kept as its index. The first key of text is named as a key of the array the
 // variable holds once it is evaluated (which may have changed the variable).
 bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, bool lone, ZVVariable *variable)
 {
-    // A key is the same text wherever the element stands: a literal 1 inside a sum is not the
-    // number 1 made text under the numberFormat.
-    ZVExecValue result;
-    uint8_t hint = ctxt.numeric_hint;
-    ctxt.numeric_hint = 0;
     // A lone key the expression writes as native characters needs no text made to be found.
-    if (lone && expression->evalnativetext(ctxt, x_path.chars, sizeof x_path.chars, x_path.chars_count))
+    if (lone && LoneKeyChars(ctxt, expression, x_path.chars, x_path.chars_count))
     {
-        ctxt.numeric_hint = hint;
         x_path.has_chars = true;
         x_path.text_hash = ZVArrayPrefetchNativeChars(variable != nullptr ? HeldArray(variable) : nullptr,
                                                       x_path.chars, x_path.chars_count);
         return true;
     }
+    // A key is the same text wherever the element stands: a literal 1 inside a sum is not the
+    // number 1 made text under the numberFormat.
+    ZVExecValue result;
+    uint8_t hint = ctxt.numeric_hint;
+    ctxt.numeric_hint = 0;
     bool evaluated = ZVExecContextEvalExprAsIs(ctxt, expression, 620, result);
     ctxt.numeric_hint = hint;
     if (!evaluated)
@@ -1674,11 +1685,7 @@ bool ZVVariableReferenceFetchElementNumber(ZVVariableReference *reference, ZVExe
     // The key is made as EvalKey makes a lone key.
     char_t chars[sizeof KeyPath::chars];
     uint32_t count;
-    uint8_t hint = ctxt.numeric_hint;
-    ctxt.numeric_hint = 0;
-    bool gathered = reference->keys[0]->evalnativetext(ctxt, chars, sizeof chars, count);
-    ctxt.numeric_hint = hint;
-    if (!gathered)
+    if (!LoneKeyChars(ctxt, reference->keys[0], chars, count))
         return false;
     ZVArrayRef array = variable->value.arrayref_value;
     uint32_t hash = ZVArrayPrefetchNativeChars(array, chars, count);

@@ -608,10 +608,7 @@ static ZVStringRef NonNumberText(ZVExecContext &ctxt, ZVExpression *operand)
     if (operand == nullptr || operand->plain_operand != 1)
         return nullptr;
     ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
-    ZVValueTypeCode code = value != nullptr ? ZVValueGetTypeCode(value) : kZVValueTypeCodeNull;
-    ZVStringRef text = code == kZVValueTypeCodeString ? reinterpret_cast<ZVStringRef>(value)
-                       : code == kZVValueTypeCodeName ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value))
-                                                      : nullptr;
+    ZVStringRef text = value != nullptr ? ZVExpressionTextInPlace(ctxt, operand) : nullptr;
     if (text == nullptr || ZVStringIsEmpty(text))
         return nullptr;
     ZVExecStatus saved = ctxt.status;
@@ -1240,11 +1237,8 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
     switch (operand->plain_operand)
     {
     case 1: {
-        ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
-        ZVValueTypeCode kind = ZVValueGetTypeCode(value);
-        if (kind == kZVValueTypeCodeName)
-            return x_texts.AddString(ZVNameGetString(reinterpret_cast<ZVNameRef>(value)));
-        return kind == kZVValueTypeCodeString && x_texts.AddString(reinterpret_cast<ZVStringRef>(value));
+        ZVStringRef text = ZVExpressionTextInPlace(ctxt, operand);
+        return text != nullptr && x_texts.AddString(text);
     }
     case 2: {
         ZVVariable *variable = ZVVariableReferenceResolve(static_cast<ZVVariableReference *>(operand), ctxt);
@@ -1276,13 +1270,20 @@ static bool GatherPlainChain(ZVExecContext &ctxt, ZVExpression *root, PlainTexts
 {
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = JoinNodes(root, nodes);
+    // Every operand is looked at before any text is gathered: a chain with one that is not plain
+    // (the usual chain) costs no copying.
     for (uint32_t i = 0; i <= depth && depth != 0; i++)
     {
         ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
         ZVExpression *operand = i == 0 ? node->left : node->right;
-        if (operand == nullptr || !IsPlainOperand(operand, nullptr) ||
-            (i != 0 && node->text_join == 2 && !x_texts.Add(reinterpret_cast<const char_t *>(" "), 1)) ||
-            !AddPlainText(ctxt, operand, nullptr, x_texts))
+        if (operand == nullptr || !IsPlainOperand(operand, nullptr))
+            return false;
+    }
+    for (uint32_t i = 0; i <= depth && depth != 0; i++)
+    {
+        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+        if ((i != 0 && node->text_join == 2 && !x_texts.Add(reinterpret_cast<const char_t *>(" "), 1)) ||
+            !AddPlainText(ctxt, i == 0 ? node->left : node->right, nullptr, x_texts))
             return false;
     }
     return depth != 0;

@@ -146,17 +146,10 @@ public:
         // evaluation takes them: no value is made of the text only to be converted back.
         if (info->routine != nullptr && WholeSkipInPlace(ctxt, skip, chunks) &&
             (a = ZVExpressionTextInPlace(ctxt, sought)) != nullptr && (b = ZVExpressionTextInPlace(ctxt, text)) != nullptr)
-        {
             info->routine(ctxt, a, b, chunks, position);
-            if (ZVExecStatusIsError(ctxt.status))
-                return;
-            r_value.uint_value = position;
-            r_value.type = kZVExecValueTagUInt;
+        else if (!ZVExecContextEvalOptionalExprKind8OrDefault(ctxt, skip, 0, kExecErrorOffsetSkip, chunks))
             return;
-        }
-        if (!ZVExecContextEvalOptionalExprKind8OrDefault(ctxt, skip, 0, kExecErrorOffsetSkip, chunks))
-            return;
-        if (info->routine == nullptr)
+        else if (info->routine == nullptr)
         {
             ZVDataRef a = nullptr, b = nullptr;
             if (!ZVExecContextEvalExprKind5(ctxt, sought, kExecErrorOffsetSought, a))

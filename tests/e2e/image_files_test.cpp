@@ -291,7 +291,7 @@ TEST_F(ImageFilesTest, APictureCodedAnewIsHeldOnceBesideItsFileAndBitmap)
         Outcome put = RunCase(program, "put", c.file, c.compression);
         EXPECT_EQ(WithoutTrailingLineEnds(put.out),
                   std::to_string(kWidth) + "," + c.stored);
-        long bound = kBitmapKb * c.eighths / 8 + ShadowOf(kBitmapKb * c.eighths / 8);
+        long bound = kBitmapKb * c.eighths / 8;
         EXPECT_LT(put.max_resident_kb, held.max_resident_kb + bound)
             << put.max_resident_kb - held.max_resident_kb << " KB more than the file held alone";
     }

@@ -647,7 +647,7 @@ TEST_F(ArrayTest, TextKeysActAsTheirNames)
                 ZVValueRelease(text);
             }
         EXPECT_EQ(Walked(b), Walked(a));
-        EXPECT_TRUE(ZVArrayIsEqualTo(a, a));
+        EXPECT_TRUE(ZVArrayIsEqualTo(a, b) && ZVArrayIsEqualTo(b, a));
         ZVValueRelease(a);
         ZVValueRelease(b);
     }

@@ -268,7 +268,7 @@ TEST_F(CodecTest, GIFFramesAreBoundedAndShortFilesFail)
         {"three frames", good, true},
         {"cut short", good.substr(0, good.size() - 9), false},
         {"too many frames", TinyGIF(1, 1, kZVGIFMaximumFrames + 1), false},
-        {"too many pixels in all", TinyGIF(16384, 16384, 2), false},
+        {"too many pixels in all", TinyGIF(8192, 16384, 2), false},
     };
     for (const Case &c : cases)
     {
@@ -320,7 +320,7 @@ TEST_F(CodecTest, AGIFsFramesAreCountedAsTheyDecode)
         {"cut in the pixel data", good.substr(0, good.size() - 9), -1},
         {"code ending too soon", ends_too_soon, -1},
         {"too many frames", TinyGIF(1, 1, kZVGIFMaximumFrames + 1), -1},
-        {"too many pixels in all", TinyGIF(16384, 16384, 2), -1},
+        {"too many pixels in all", TinyGIF(8192, 16384, 2), -1},
     };
     ASSERT_TRUE(Make());
     std::vector<std::string> fixtures = Fixtures();

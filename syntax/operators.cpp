@@ -608,7 +608,10 @@ static ZVStringRef NonNumberText(ZVExecContext &ctxt, ZVExpression *operand)
     if (operand == nullptr || operand->plain_operand != 1)
         return nullptr;
     ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
-    ZVStringRef text = value != nullptr ? ZVExpressionTextInPlace(ctxt, operand) : nullptr;
+    ZVValueTypeCode code = value != nullptr ? ZVValueGetTypeCode(value) : kZVValueTypeCodeNull;
+    ZVStringRef text = code == kZVValueTypeCodeString ? reinterpret_cast<ZVStringRef>(value)
+                       : code == kZVValueTypeCodeName ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value))
+                                                      : nullptr;
     if (text == nullptr || ZVStringIsEmpty(text))
         return nullptr;
     ZVExecStatus saved = ctxt.status;
@@ -1237,8 +1240,13 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
     switch (operand->plain_operand)
     {
     case 1: {
-        ZVStringRef text = ZVExpressionTextInPlace(ctxt, operand);
-        return text != nullptr && x_texts.AddString(text);
+        // Inline rather than through the script core's routine: a join of literals reads it
+        // once a piece.
+        ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
+        ZVValueTypeCode kind = ZVValueGetTypeCode(value);
+        if (kind == kZVValueTypeCodeName)
+            return x_texts.AddString(ZVNameGetString(reinterpret_cast<ZVNameRef>(value)));
+        return kind == kZVValueTypeCodeString && x_texts.AddString(reinterpret_cast<ZVStringRef>(value));
     }
     case 2: {
         ZVVariable *variable = ZVVariableReferenceResolve(static_cast<ZVVariableReference *>(operand), ctxt);

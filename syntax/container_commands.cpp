@@ -381,21 +381,48 @@ static __attribute__((noinline)) bool OperandNumberOf(ZVExpression *operand, ZVE
 
 void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
 {
-    // The usual counter, "add 1 to i" on a local holding a number nothing else sees: in place.
-    if (local_counter == 0)
-        local_counter = operation <= kZVArithmeticSubtract && variable != nullptr && variable->key_count == 0 &&
-                                variable->flags == 0 && variable->variable == nullptr && variable->handler != nullptr &&
-                                operand != nullptr && operand->plain_operand == 3
-                            ? 1
-                            : 2;
-    if (local_counter == 1)
+    // The usual counter or sum, "add 1 to i" or "add o to p" on a local holding a number nothing
+    // else sees, of a number literal or of another local holding a set number: in place.
+    if (local_counter == kLocalCounterUnknown)
+    {
+        ZVVariable *unused;
+        bool counter = operation <= kZVArithmeticSubtract && variable != nullptr &&
+                       ZVVariableReferenceLocalOf(variable, unused) && operand != nullptr;
+        local_counter = !counter                       ? kLocalCounterNone
+                        : operand->plain_operand == 3 ? kLocalCounterLiteral
+                        : operand->plain_operand == 2 &&
+                                ZVVariableReferenceLocalOf(static_cast<ZVVariableReference *>(operand), unused)
+                            ? kLocalCounterLocal
+                            : kLocalCounterNone;
+    }
+    if (local_counter != kLocalCounterNone)
     {
         ZVHandler *handler = variable->handler;
         ZVVariable *slot = ZVVariableNumberSlotOf(
             variable->index < handler->variable_count ? handler->variables[variable->index] : nullptr);
-        if (slot != nullptr)
+        bool read = slot != nullptr;
+        double a = 0;
+        if (read && local_counter == kLocalCounterLiteral)
+            a = static_cast<ZVNumberLiteral *>(operand)->number;
+        else if (read)
         {
-            double a = static_cast<ZVNumberLiteral *>(operand)->number;
+            auto *reference = static_cast<ZVVariableReference *>(operand);
+            ZVVariable *held =
+                reference->index < handler->variable_count ? handler->variables[reference->index] : nullptr;
+            // A set double or whole number (an offset's answer), as its number fetch reads it.
+            read = held != nullptr && !ZVVariableIsUnset(held);
+            ZVExecValueTag tag = read ? held->value.type : kZVExecValueTagNone;
+            if (tag == kZVExecValueTagDouble)
+                a = held->value.double_value;
+            else if (tag == kZVExecValueTagUInt)
+                a = double(held->value.uint_value);
+            else if (tag == kZVExecValueTagInt)
+                a = double(held->value.int_value);
+            else
+                read = false;
+        }
+        if (read)
+        {
             double &number = slot->value.double_value;
             number = operation == kZVArithmeticAdd ? a + number : number - a;
             return;

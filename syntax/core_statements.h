@@ -254,9 +254,16 @@ public:
     ZVChunk *destination = nullptr;             // owned, or
     ZVVariableReference *variable = nullptr;    // owned when there is no chunk, else the chunk's
     uint8_t operation;
-    // Whether the statement adds or subtracts a number literal to a handler's local: 0 not yet
-    // known, 1 it does, 2 it does not.
-    uint8_t local_counter = 0;
+    // Whether the statement adds or subtracts a number literal, or another local, to a handler's
+    // local: not yet known, it does (either way), it does not.
+    enum : uint8_t
+    {
+        kLocalCounterUnknown = 0,
+        kLocalCounterLiteral = 1,
+        kLocalCounterNone = 2,
+        kLocalCounterLocal = 3,
+    };
+    uint8_t local_counter = kLocalCounterUnknown;
 
     explicit ZVArithmeticStatement(uint8_t p_operation) : operation(p_operation) {}
     ~ZVArithmeticStatement() override;

@@ -141,19 +141,68 @@ void ZVArithmeticOperator::compile(ZVSyntaxTrace &trace)
     ZVTraceEndExpression(trace);
 }
 
-// "+", "-" and "*" of two numbers as their routines make them, where the routine cannot fail: a
-// product that overflows to infinity is the routine's error, and the other operators have theirs.
-static bool CombinePlainNumbers(int32_t token, double a, double b, double &r_number)
+// The remainder of two numbers as fmod gives it: whole numbers below 2^53, the left one not
+// negative (fmod keeps the sign of a negative zero), by the integer remainder, which is exact as
+// fmod is and far quicker where the quotient is large.
+static inline double Remainder(double a, double b)
+{
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (a >= 0 && !__builtin_signbit(a) && a < kExact && b >= 1 && b < kExact)
+    {
+        int64_t whole_a = int64_t(a), whole_b = int64_t(b);
+        if (double(whole_a) == a && double(whole_b) == b)
+            return double(whole_a % whole_b);
+    }
+    return std::fmod(a, b);
+}
+
+// The quotients of two numbers as their routines make them, where the routine cannot fail: a
+// divisor of 0 is each routine's error, and so is a quotient for div that overflows.
+[[gnu::noinline]] static bool CombineQuotient(int32_t token, double a, double b, double &r_number)
+{
+    if (b == 0)
+        return false;
+    double x;
+    switch (token)
+    {
+    case kZVOperatorOver:
+        x = a / b;
+        break;
+    case kZVOperatorDiv:
+        if ((x = a / b) == HUGE_VAL)
+            return false;
+        x = std::trunc(x);
+        break;
+    case kZVOperatorMod:
+        x = Remainder(a, b);
+        break;
+    case kZVOperatorWrap:
+        x = a >= 0 ? Remainder(a - 1, __builtin_fabs(b)) + 1 : -(Remainder(-a - 1, __builtin_fabs(b)) + 1);
+        break;
+    default:
+        return false;
+    }
+    r_number = x;
+    return true;
+}
+
+// Two numbers combined as the operator's routine combines them, where the routine cannot fail on
+// them: a product that overflows to infinity is the routine's error, as are the quotients'.
+static inline __attribute__((always_inline)) bool CombinePlainNumbers(int32_t token, double a, double b,
+                                                                      double &r_number)
 {
     double x;
     if (token == kZVOperatorPlus)
         x = a + b;
     else if (token == kZVOperatorMinus)
         x = a - b;
-    else if (token == kZVOperatorTimes && (x = a * b) != HUGE_VAL)
-        ;
+    else if (token == kZVOperatorTimes)
+    {
+        if ((x = a * b) == HUGE_VAL)
+            return false;
+    }
     else
-        return false;
+        return CombineQuotient(token, a, b, r_number);
     r_number = x;
     return true;
 }
@@ -271,10 +320,8 @@ static bool SetUpOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt,
         {OperandsNumber<2, 1>, OperandsNumber<2, 2>, OperandsNumber<2, 3>},
         {OperandsNumber<3, 1>, OperandsNumber<3, 2>, OperandsNumber<3, 3>},
     };
-    int32_t token = node.token;
     uint8_t left = DirectOperandKind(node.left), right = DirectOperandKind(node.right);
-    if ((token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes) ||
-        (node.left != nullptr && node.left->never_number) || (node.right != nullptr && node.right->never_number))
+    if ((node.left != nullptr && node.left->never_number) || (node.right != nullptr && node.right->never_number))
         node.number = NoNumber;
     else if (left != 0 && right != 0)
         node.number = kPairs[left - 1][right - 1];
@@ -289,21 +336,22 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
     return ZVEngineCheckOperandDepth() && number(*this, ctxt, r_number);
 }
 
-// The rest of an evaluation once the operands that gave plain numbers have them (a_plain, b_plain;
-// the right one is tried only after a plain left one): the others evaluated in order, the hint
-// given back, then the routine for the kinds met.
+enum ArithmeticOperandPlace
+{
+    kLeftOperand,
+    kRightOperand,
+};
+
+// The rest of an evaluation once the first operands (given: none, the left one or both) are in a
+// and b, each a plain number or, from an operand evaluated whole, its value: the others evaluated
+// in order, the hint given back, then the routine for the kinds met.
 [[gnu::noinline]] static void EvalArithmetic(ZVArithmeticOperator &node, ZVExecContext &ctxt, ZVExecValue &r_value,
-                                             uint8_t saved_hint, bool a_plain, double a_number, bool b_plain,
-                                             double b_number)
+                                             uint8_t saved_hint, uint8_t given, ZVExecValue &a, ZVExecValue &b)
 {
     uint32_t index = FindArithmetic(node.token);
     const ArithmeticInfo &info = kArithmetic[index];
-    ZVExecValue a, b;
-    a.type = b.type = kZVExecValueTagDouble;
-    a.double_value = a_number;
-    b.double_value = b_number;
-    bool ok = a_plain || NumericOperand(ctxt, node.left, info.left_code, a);
-    if (ok && !b_plain &&
+    bool ok = given >= 1 || NumericOperand(ctxt, node.left, info.left_code, a);
+    if (ok && given < 2 &&
         !(node.right != nullptr && !node.right->never_number && node.right->evalnumber(ctxt, b.double_value)) &&
         !NumericOperand(ctxt, node.right, info.right_code, b))
     {
@@ -364,23 +412,67 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
     ZVExecValueFree(b);
 }
 
-// Two operands that give plain numbers and an operator that cannot fail on them are done here;
-// everything else goes on in EvalArithmetic.
+// An operand into x_value: its plain number where it gives one (r_plain), else, for a handler
+// call, its whole evaluation (r_given), whose value is a number when the call returned one. False
+// when that evaluation failed.
+static inline __attribute__((always_inline)) bool FirstOperand(ArithmeticOperandPlace place,
+                                                               ZVArithmeticOperator &node, ZVExecContext &ctxt,
+                                                               ZVExecValue &x_value, bool &r_plain, bool &r_given)
+{
+    ZVExpression *operand = place == kLeftOperand ? node.left : node.right;
+    r_given = false;
+    if (operand == nullptr)
+    {
+        r_plain = place == kLeftOperand;
+        return true;
+    }
+    if (!operand->never_number)
+    {
+        r_plain = OperandNumber(operand, ctxt, x_value.double_value);
+        return true;
+    }
+    const ArithmeticInfo &info = kArithmetic[FindArithmetic(node.token)];
+    int32_t code = place == kLeftOperand ? info.left_code : info.right_code;
+    if (!ZVExpressionEvalNumericOperandValue(ctxt, operand, code, x_value))
+        return false;
+    r_given = true;
+    r_plain = x_value.type == kZVExecValueTagDouble;
+    return true;
+}
+
+// Two operands that give plain numbers, or calls that return them, and an operator that cannot
+// fail on them are done here; everything else goes on in EvalArithmetic.
 void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
-    double a = 0, b = 0;
-    bool a_plain = left == nullptr || OperandNumber(left, ctxt, a);
-    bool b_plain = a_plain && right != nullptr && OperandNumber(right, ctxt, b);
+    ZVExecValue a, b;
+    a.type = b.type = kZVExecValueTagDouble;
+    a.double_value = b.double_value = 0;
+    bool plain, given;
+    if (!FirstOperand(kLeftOperand, *this, ctxt, a, plain, given)) [[unlikely]]
+    {
+        ctxt.numeric_hint = saved;
+        return;
+    }
+    if (!plain)
+    {
+        EvalArithmetic(*this, ctxt, r_value, saved, given ? 1 : 0, a, b);
+        return;
+    }
+    if (!FirstOperand(kRightOperand, *this, ctxt, b, plain, given)) [[unlikely]]
+    {
+        ctxt.numeric_hint = saved;
+        return;
+    }
     double x;
-    if (b_plain && CombinePlainNumbers(token, a, b, x))
+    if (plain && CombinePlainNumbers(token, a.double_value, b.double_value, x))
     {
         ctxt.numeric_hint = saved;
         SetDouble(r_value, x);
         return;
     }
-    EvalArithmetic(*this, ctxt, r_value, saved, a_plain, a, b_plain, b);
+    EvalArithmetic(*this, ctxt, r_value, saved, given ? 2 : 1, a, b);
 }
 
 // ---- Binary operators of one operand kind --------------------------------------------------------------

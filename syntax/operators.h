@@ -17,7 +17,7 @@ public:
 
     ZVArithmeticOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
-    // "+", "-" and "*" of two operands that give plain numbers.
+    // Two operands that give plain numbers, where the operator cannot fail on them.
     bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
     void compile(ZVSyntaxTrace &trace) override;
     // Number with number, array with number, array with array.

@@ -4,7 +4,7 @@
 // a recursion caught with the line of the failing statement first; loops and calls over each
 // kind of operand the comparisons and arithmetic read directly; call results as the operands of
 // each operator; calls to an object's own handlers against what its step of the message path
-// gives.
+// gives; each operator and add and subtract over every form of operand.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -581,6 +581,279 @@ TEST_F(ScriptCallsTest, CallsToTheObjectsOwnHandlerGiveWhatTheMessagePathGives)
         EXPECT_EQ(line, std::string(c.label) + ": " + c.expected) << outcome.err;
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+// Each arithmetic operator over pairs of numbers (signs, fractions, zero divisors, whole numbers
+// past 2^53, quotients that overflow), its operands read three ways: locals, handler calls, and
+// inside an argument; then literals, texts that are numbers ("0x10", " 2", "1e3"), texts that are
+// not, and a numberFormat. The expected lines are the unchanged engine's, which sent every
+// quotient to its routine and every call operand through the general evaluation.
+const char kOperatorsScript[] = R"(on startUp
+  put "7,3|-7,3|7,-3|-7,-3|7.5,2|-0,3|0,3|1,3|3,3|4,3|400000000,1000003|9007199254740993,10|1e20,7|1e300,1e-300|5,0|0,0|5,0.5|-5,0.5|-1,4" into tCases
+  replace "|" with return in tCases
+  repeat for each line tCase in tCases
+    put item 1 of tCase into a
+    put item 2 of tCase into b
+    put empty into tLine
+    repeat for each item tWhich in "+,-,*,/,div,mod,wrap"
+      put a into pa
+      put b into pb
+      put pa + 0 into pa
+      put pb + 0 into pb
+      if abs(pa) > 1e200 and tWhich is among the items of "+,-,*" then next repeat
+      put tWhich & ":" & viaLocals(pa, pb, tWhich) & "/" & viaCalls(pa, pb, tWhich) & "/" & viaArgument(pa, pb, tWhich) & " " after tLine
+    end repeat
+    put a & "," & b & " " & tLine
+  end repeat
+  put literals()
+  quit 0
+end startUp
+function f n
+  return n
+end f
+function g n
+  return n
+end g
+function viaLocals pa, pb, tWhich
+  put pa into p
+  put pb into q
+  try
+    switch tWhich
+      case "+"
+        return p + q
+      case "-"
+        return p - q
+      case "*"
+        return p * q
+      case "/"
+        return p / q
+      case "div"
+        return p div q
+      case "mod"
+        return p mod q
+      case "wrap"
+        return p wrap q
+    end switch
+  catch e
+    return "e" & item 1 of line 1 of e
+  end try
+end viaLocals
+function viaCalls pa, pb, tWhich
+  try
+    switch tWhich
+      case "+"
+        return f(pa) + f(pb)
+      case "-"
+        return f(pa) - f(pb)
+      case "*"
+        return f(pa) * f(pb)
+      case "/"
+        return f(pa) / f(pb)
+      case "div"
+        return f(pa) div f(pb)
+      case "mod"
+        return f(pa) mod f(pb)
+      case "wrap"
+        return f(pa) wrap f(pb)
+    end switch
+  catch e
+    return "e" & item 1 of line 1 of e
+  end try
+end viaCalls
+function viaArgument pa, pb, tWhich
+  try
+    switch tWhich
+      case "+"
+        return g((pa + pb) * 1)
+      case "-"
+        return g((pa - pb) * 1)
+      case "*"
+        return g((pa * pb) + 0)
+      case "/"
+        return g((pa / pb) + 0)
+      case "div"
+        return g((pa div pb) + 0)
+      case "mod"
+        return g((pa mod pb) + 0)
+      case "wrap"
+        return g((pa wrap pb) + 0)
+    end switch
+  catch e
+    return "e" & item 1 of line 1 of e
+  end try
+end viaArgument
+function literals
+  put (7 mod 3) & "," & (-7 mod 3) & "," & (7 wrap 3) & "," & (-7 wrap 3) & "," & (0 wrap 3) & "," & (7 div 2) & "," & (-7 div 2) & "," & (7 / 2) into r
+  put "abc" into t
+  try
+    get t mod 2
+  catch e
+    put "," & item 1 of line 1 of e after r
+  end try
+  try
+    get 2 mod t
+  catch e
+    put "," & item 1 of line 1 of e after r
+  end try
+  try
+    get f(2) mod f(t)
+  catch e
+    put "," & item 1 of line 1 of e after r
+  end try
+  try
+    get f(t) mod f(2)
+  catch e
+    put "," & item 1 of line 1 of e after r
+  end try
+  put "3" into s3
+  put " 2" into s2
+  put "0x10" into sx
+  put "1e3" into se
+  put "," & (s3 mod s2) & "," & (sx mod 7) & "," & (se div 7) & "," & (f(se) mod f(sx)) & "," & (f(s2) + f(empty)) after r
+  try
+    get 1e300 * 1e300
+  catch e
+    put "," & item 1 of line 1 of e after r
+  end try
+  try
+    get f(1e300) * f(1e300)
+  catch e
+    put "," & item 1 of line 1 of e after r
+  end try
+  set the numberFormat to "0.00"
+  put "," & (7 / 2) & "," & (f(7) mod f(2.5)) & "," & (7.25 wrap 2) after r
+  return r
+end literals
+)";
+
+const char kOperatorsLines[] =
+    "7,3 +:10/10/10 -:4/4/4 *:21/21/21 /:2.333333/2.333333/2.333333 div:2/2/2 mod:1/1/1 wrap:1/1/1 \n"
+    "-7,3 +:-4/-4/-4 -:-10/-10/-10 *:-21/-21/-21 /:-2.333333/-2.333333/-2.333333 div:-2/-2/-2 mod:-1/-1/-1 wrap:-1/-1/-1 \n"
+    "7,-3 +:4/4/4 -:10/10/10 *:-21/-21/-21 /:-2.333333/-2.333333/-2.333333 div:-2/-2/-2 mod:1/1/1 wrap:1/1/1 \n"
+    "-7,-3 +:-10/-10/-10 -:-4/-4/-4 *:21/21/21 /:2.333333/2.333333/2.333333 div:2/2/2 mod:-1/-1/-1 wrap:-1/-1/-1 \n"
+    "7.5,2 +:9.5/9.5/9.5 -:5.5/5.5/5.5 *:15/15/15 /:3.75/3.75/3.75 div:3/3/3 mod:1.5/1.5/1.5 wrap:1.5/1.5/1.5 \n"
+    "-0,3 +:3/3/3 -:-3/-3/-3 *:0/0/0 /:0/0/0 div:0/0/0 mod:0/0/0 wrap:0/0/0 \n"
+    "0,3 +:3/3/3 -:-3/-3/-3 *:0/0/0 /:0/0/0 div:0/0/0 mod:0/0/0 wrap:0/0/0 \n"
+    "1,3 +:4/4/4 -:-2/-2/-2 *:3/3/3 /:0.333333/0.333333/0.333333 div:0/0/0 mod:1/1/1 wrap:1/1/1 \n"
+    "3,3 +:6/6/6 -:0/0/0 *:9/9/9 /:1/1/1 div:1/1/1 mod:0/0/0 wrap:3/3/3 \n"
+    "4,3 +:7/7/7 -:1/1/1 *:12/12/12 /:1.333333/1.333333/1.333333 div:1/1/1 mod:1/1/1 wrap:1/1/1 \n"
+    "400000000,1000003 +:401000003/401000003/401000003 -:398999997/398999997/398999997 *:400001200000000/400001200000000/400001200000000 /:399.9988/399.9988/399.9988 div:399/399/399 mod:998803/998803/998803 wrap:998803/998803/998803 \n"
+    "9007199254740993,10 +:9007199254741002/9007199254741002/9007199254741002 -:9007199254740982/9007199254740982/9007199254740982 *:90071992547409920/90071992547409920/90071992547409920 /:900719925474099.25/900719925474099.25/900719925474099.25 div:900719925474099/900719925474099/900719925474099 mod:2/2/2 wrap:2/2/2 \n"
+    "1e20,7 +:100000000000000000000/100000000000000000000/100000000000000000000 -:100000000000000000000/100000000000000000000/100000000000000000000 *:700000000000000000000/700000000000000000000/700000000000000000000 /:14285714285714286592/14285714285714286592/14285714285714286592 div:14285714285714286592/14285714285714286592/14285714285714286592 mod:2/2/2 wrap:3/3/3 \n"
+    "1e300,1e-300 /:     inf/     inf/     inf div:e158/e158/e158 mod:0/0/0 wrap:1/1/1 \n"
+    "5,0 +:5/5/5 -:5/5/5 *:0/0/0 /:e379/e379/e379 div:e159/e159/e159 mod:e322/e322/e322 wrap:e647/e647/e647 \n"
+    "0,0 +:0/0/0 -:0/0/0 *:0/0/0 /:e379/e379/e379 div:e159/e159/e159 mod:e322/e322/e322 wrap:e647/e647/e647 \n"
+    "5,0.5 +:5.5/5.5/5.5 -:4.5/4.5/4.5 *:2.5/2.5/2.5 /:10/10/10 div:10/10/10 mod:0/0/0 wrap:1/1/1 \n"
+    "-5,0.5 +:-4.5/-4.5/-4.5 -:-5.5/-5.5/-5.5 *:-2.5/-2.5/-2.5 /:-10/-10/-10 div:-10/-10/-10 mod:0/0/0 wrap:-1/-1/-1 \n"
+    "-1,4 +:3/3/3 -:-5/-5/-5 *:-4/-4/-4 /:-0.25/-0.25/-0.25 div:0/0/0 mod:-1/-1/-1 wrap:-1/-1/-1 \n"
+    "1,-1,1,-1,0,3,-3,3.5,318,319,319,318,1,2,142,8,2,396,396,3.50,2.00,1.25\n"
+;
+
+TEST_F(ScriptCallsTest, EachOperatorGivesWhatItsRoutineGivesOverEveryOperandForm)
+{
+    Outcome outcome = Run(kOperatorsScript);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, kOperatorsLines) << outcome.err;
+}
+
+// add and subtract between every pair of forms a local may hold (numbers, number texts, a text
+// that is none, empty, unset, an offset's whole number, an array), then into a global and a
+// parameter, and a loop that adds locals to locals, a local to itself and a whole number to a
+// number. The expected lines are the unchanged engine's.
+const char kAddScript[] = R"(global gG
+on startUp
+  put "2|2.5|-3|num|1e3|0x10| 2|abc||unset|offset|array" into tForms
+  replace "|" with return in tForms
+  repeat for each line tTo in tForms
+    put empty into tLine
+    repeat for each line tBy in tForms
+      put tBy & ":" & bothSteps(tTo, tBy) & " " after tLine
+    end repeat
+    put tTo & " " & tLine
+  end repeat
+  put 5 into gG
+  put 2 into o
+  add o to gG
+  subtract o from gG
+  add o to gG
+  put gG & "," & viaParameter(3, 4)
+  put 0 into k
+  put 0 into s
+  repeat with i = 1 to 10
+    add i to s
+    subtract 1 from k
+    add k to s
+  end repeat
+  put 1 into d
+  repeat 3 times
+    add d to d
+  end repeat
+  put 1 into u
+  put offset("b", "abc") into w
+  subtract w from u
+  add u to w
+  put s & "," & k & "," & i & "," & d & "," & u & "," & w
+  quit 0
+end startUp
+function viaParameter p, q
+  add q to p
+  put 1 into r
+  add p to r
+  subtract q from r
+  return p & "," & r
+end viaParameter
+function formed tWhat
+  if tWhat is "unset" then return "unset"
+  if tWhat is "offset" then return offset("c", "abc")
+  if tWhat is "num" then return 1.5 * 2
+  if tWhat is "array" then
+    put 1 into a[1]
+    return a
+  end if
+  return tWhat
+end formed
+function bothSteps tTo, tBy
+  return oneStep(tTo, tBy, "add") & ";" & oneStep(tTo, tBy, "subtract")
+end bothSteps
+function oneStep tTo, tBy, tHow
+  if tTo is not "unset" then put formed(tTo) into dest
+  if tBy is not "unset" then put formed(tBy) into amount
+  try
+    if tHow is "add" then
+      add amount to dest
+    else
+      subtract amount from dest
+    end if
+  catch e
+    return "e" & item 1 of line 1 of e
+  end try
+  if dest is an array then return "[" & dest[1] & "]"
+  return dest
+end oneStep
+)";
+
+const char kAddLines[] =
+    "2 2:4;0 2.5:4.5;-0.5 -3:-1;5 num:5;-1 1e3:1002;-998 0x10:18;-14  2:4;0 abc:e10;e579 :2;2 unset:2;2 offset:5;-1 array:e12;e581 \n"
+    "2.5 2:4.5;0.5 2.5:5;0 -3:-0.5;5.5 num:5.5;-0.5 1e3:1002.5;-997.5 0x10:18.5;-13.5  2:4.5;0.5 abc:e10;e579 :2.5;2.5 unset:2.5;2.5 offset:5.5;-0.5 array:e12;e581 \n"
+    "-3 2:-1;-5 2.5:-0.5;-5.5 -3:-6;0 num:0;-6 1e3:997;-1003 0x10:13;-19  2:-1;-5 abc:e10;e579 :-3;-3 unset:-3;-3 offset:0;-6 array:e12;e581 \n"
+    "num 2:5;1 2.5:5.5;0.5 -3:0;6 num:6;0 1e3:1003;-997 0x10:19;-13  2:5;1 abc:e10;e579 :3;3 unset:3;3 offset:6;0 array:e12;e581 \n"
+    "1e3 2:1002;998 2.5:1002.5;997.5 -3:997;1003 num:1003;997 1e3:2000;0 0x10:1016;984  2:1002;998 abc:e10;e579 :1000;1000 unset:1000;1000 offset:1003;997 array:e12;e581 \n"
+    "0x10 2:18;14 2.5:18.5;13.5 -3:13;19 num:19;13 1e3:1016;-984 0x10:32;0  2:18;14 abc:e10;e579 :16;16 unset:16;16 offset:19;13 array:e12;e581 \n"
+    " 2 2:4;0 2.5:4.5;-0.5 -3:-1;5 num:5;-1 1e3:1002;-998 0x10:18;-14  2:4;0 abc:e10;e579 :2;2 unset:2;2 offset:5;-1 array:e12;e581 \n"
+    "abc 2:e9;e578 2.5:e9;e578 -3:e9;e578 num:e9;e578 1e3:e9;e578 0x10:e9;e578  2:e9;e578 abc:e10;e579 :e9;e578 unset:e9;e578 offset:e9;e578 array:e9;e578 \n"
+    " 2:2;-2 2.5:2.5;-2.5 -3:-3;3 num:3;-3 1e3:1000;-1000 0x10:16;-16  2:2;-2 abc:e10;e579 :0;0 unset:0;0 offset:3;-3 array:e12;e581 \n"
+    "unset 2:2;-2 2.5:2.5;-2.5 -3:-3;3 num:3;-3 1e3:1000;-1000 0x10:16;-16  2:2;-2 abc:e10;e579 :0;0 unset:0;0 offset:3;-3 array:e12;e581 \n"
+    "offset 2:5;1 2.5:5.5;0.5 -3:0;6 num:6;0 1e3:1003;-997 0x10:19;-13  2:5;1 abc:e10;e579 :3;3 unset:3;3 offset:6;0 array:e12;e581 \n"
+    "array 2:[3];[-1] 2.5:[3.5];[-1.5] -3:[-2];[4] num:[4];[-2] 1e3:[1001];[-999] 0x10:[17];[-15]  2:[3];[-1] abc:e10;e579 :[1];[1] unset:[1];[1] offset:[4];[-2] array:[2];[0] \n"
+    "7,7,4\n"
+    "0,-10,10,8,-1,1\n"
+;
+
+TEST_F(ScriptCallsTest, AddAndSubtractGiveWhatTheyGaveForEveryPairOfForms)
+{
+    Outcome outcome = Run(kAddScript);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, kAddLines) << outcome.err;
 }
 
 } // namespace

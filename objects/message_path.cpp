@@ -10,6 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "system/settings.h"
+#include "system/stack_depth.h"
 #include "system/services.h"
 #include "system/system.h"
 #include "system/system_interface.h"
@@ -85,7 +86,9 @@ bool RunsFirst(ZVObject *object, uint32_t kind, ZVHandler *handler)
 // error object when the machine stack is deeper than the limit.
 bool CheckDepth(ZVObject *error_object)
 {
-    if (!ZVDebugRecursionGuard || ZVEngineCheckRecursionAt(0, 0))
+    // The usual call, well within the limit, is told here; the error is recorded by the check
+    // that reports it.
+    if (!ZVDebugRecursionGuard || ZVEngineCheckRecursion() || ZVEngineCheckRecursionAt(0, 0))
         return true;
     ZVErrorObject = error_object;
     return false;

@@ -481,29 +481,35 @@ static void AtRepeat(ZVExecContext &ctxt, uint16_t line, uint16_t column)
     ctxt.column = column;
 }
 
-// The checks between two iterations; the abort key is looked at every time.
-static bool BetweenIterations(ZVExecContext &ctxt, uint16_t line, uint16_t column)
+// The abort key was pressed between two iterations: the loop stops with its error.
+[[gnu::noinline]] static bool AbortedBetweenIterations(ZVExecContext &ctxt, uint16_t line, uint16_t column)
 {
-    if (ZVExecAbort)
+    AtRepeat(ctxt, line, column);
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatAbort);
+    return false;
+}
+
+// The debugger is told of the next iteration; it may abort the run there.
+[[gnu::noinline]] static bool DebugBetweenIterations(ZVExecContext &ctxt, uint16_t line, uint16_t column)
+{
+    ZVDebugStatementHook(ctxt, line, column);
+    ctxt.status = kZVExecStatusNormal;
+    return !ZVExecAbort;
+}
+
+// The checks between two iterations, inline in each loop; the abort key is looked at every time.
+static inline __attribute__((always_inline)) bool BetweenIterations(ZVExecContext &ctxt, uint16_t line,
+                                                                    uint16_t column)
+{
+    if (ZVExecAbort) [[unlikely]]
     {
         ctxt.status = kZVExecStatusNormal;
         return false;
     }
-    if (ZVTheDisplayHost.Get().CheckAbortKey())
-    {
-        AtRepeat(ctxt, line, column);
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatAbort);
-        return false;
-    }
-    if (ZVDebugIsActive())
-    {
-        ZVDebugStatementHook(ctxt, line, column);
-        if (ZVExecAbort)
-        {
-            ctxt.status = kZVExecStatusNormal;
-            return false;
-        }
-    }
+    if (ZVTheDisplayHost.Get().CheckAbortKey()) [[unlikely]]
+        return AbortedBetweenIterations(ctxt, line, column);
+    if (ZVDebugIsActive()) [[unlikely]]
+        return DebugBetweenIterations(ctxt, line, column);
     ctxt.status = kZVExecStatusNormal;
     return true;
 }

@@ -1030,6 +1030,19 @@ ZVParseStatus ZVReturnStatement::parse(ZVScriptPoint &sp)
     return kZVParseStatusNormal;
 }
 
+// A number into the result, as ZVResultSetDoubleChecked puts it there; the usual result before
+// (a number) holds nothing to free, and is replaced here.
+static inline __attribute__((always_inline)) bool ReturnNumber(double number)
+{
+    ZVVariable *result = ZVresult;
+    if (result == nullptr || !ZVExecValueIsPlainTag(result->value.type)) [[unlikely]]
+        return ZVResultSetDoubleChecked(number);
+    result->value = ZVExecValue{};
+    result->value.double_value = number;
+    result->value.type = kZVExecValueTagDouble;
+    return true;
+}
+
 void ZVReturnStatement::exec(ZVExecContext &ctxt)
 {
     // A plain number returned alone stays a number in the result, not a boxed value.
@@ -1042,7 +1055,7 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
                          : value->number_only && value->evalnumber(ctxt, number);
         if (plain)
         {
-            if (!ZVResultSetDoubleChecked(number))
+            if (!ReturnNumber(number))
                 ctxt.status = kZVExecStatusError;
             else
                 ctxt.status = kZVExecStatusReturn;
@@ -1059,7 +1072,7 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
             return;
         if (evaluated.type == kZVExecValueTagDouble)
         {
-            if (!ZVResultSetDoubleChecked(evaluated.double_value))
+            if (!ReturnNumber(evaluated.double_value))
                 ctxt.status = kZVExecStatusError;
         }
         else

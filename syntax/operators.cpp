@@ -234,6 +234,8 @@ static inline __attribute__((always_inline)) bool NumericOperand(ZVExecContext &
 // Two operands that give plain numbers; a missing operand (the unary forms) is 0.
 static bool AnyOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt, double &r_number)
 {
+    if (!ZVEngineCheckOperandDepth())
+        return false;
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double a = 0, b = 0;
@@ -327,14 +329,12 @@ static bool SetUpOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt,
         node.number = kPairs[left - 1][right - 1];
     else
         node.number = AnyOperandsNumber;
-    return node.number(node, ctxt, r_number);
+    return ZVEngineCheckOperandDepth() && node.number(node, ctxt, r_number);
 }
 
-// Past the operands' limit the fast form gives way, and the evaluation fails at its next operand.
-bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
-{
-    return ZVEngineCheckOperandDepth() && number(*this, ctxt, r_number);
-}
+// Past the operands' limit the fast form gives way, and the evaluation fails at its next operand;
+// operands read directly go no deeper, so only the forms that evaluate their operands check.
+bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number) { return number(*this, ctxt, r_number); }
 
 enum ArithmeticOperandPlace
 {

@@ -101,7 +101,7 @@ static bool NativeBytesOf(ZVStringRef text, char_t *&r_bytes, uint32_t &r_count)
 // ---- Mac Roman and Latin-1 -------------------------------------------------------------------------
 
 // Mac OS Roman 0x80-0xFF, with 0xDB taken as the currency sign.
-static const uint16_t kMacRomanHigh[128] = {
+static constexpr uint16_t kMacRomanHigh[128] = {
     0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
     0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
     0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
@@ -115,7 +115,7 @@ static const uint16_t kMacRomanHigh[128] = {
 };
 
 // The bytes one set lacks, paired with the other's: Latin-1 byte, Mac byte.
-static const uint8_t kUnmatchedPairs[][2] = {
+static constexpr uint8_t kUnmatchedPairs[][2] = {
     {0x0E, 0xAD}, {0x0F, 0xB0}, {0x10, 0xB2}, {0x11, 0xB3}, {0x12, 0xB6}, {0x13, 0xB7}, {0x14, 0xB8},
     {0x15, 0xB9}, {0x16, 0xBA}, {0x17, 0xBD}, {0x18, 0xC3}, {0x19, 0xC5}, {0x1B, 0xC6}, {0x1C, 0xD7},
     {0x1D, 0xDA}, {0x1E, 0xDE}, {0x1F, 0xDF}, {0x8A, 0x01}, {0x9A, 0x02}, {0xA6, 0x03}, {0xAD, 0x04},
@@ -125,17 +125,18 @@ static const uint8_t kUnmatchedPairs[][2] = {
 };
 
 // Windows-1252 0x80-0x9F (the five unassigned bytes as themselves).
-static const uint16_t kWindows1252High[32] = {
+static constexpr uint16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Built by the compiler: a table made at start-up cost every run its loops, though few use it.
 struct CharsetTables
 {
-    uint8_t iso_to_mac[256];
-    uint8_t mac_to_iso[256];
-    CharsetTables()
+    uint8_t iso_to_mac[256]{};
+    uint8_t mac_to_iso[256]{};
+    constexpr CharsetTables()
     {
         for (int i = 0; i < 256; i++)
             iso_to_mac[i] = mac_to_iso[i] = uint8_t(i);
@@ -157,7 +158,7 @@ struct CharsetTables
     }
 };
 
-static const CharsetTables kCharsetTables;
+static constexpr CharsetTables kCharsetTables;
 
 const uint8_t *ZVIsoToMacTable() { return kCharsetTables.iso_to_mac; }
 const uint8_t *ZVMacToIsoTable() { return kCharsetTables.mac_to_iso; }

@@ -220,6 +220,21 @@ int32_t ZVNativeCompare(const char_t *a, uint32_t a_count, const char_t *b, uint
     return Compare<false>(a, a_count, b, b_count);
 }
 
+bool ZVNativeIsAscii(const char_t *chars, uint32_t count)
+{
+    uint64_t high = 0;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t word;
+        memcpy(&word, chars + i, 8);
+        high |= word;
+    }
+    for (; i < count; i++)
+        high |= chars[i];
+    return (high & 0x8080808080808080u) == 0;
+}
+
 bool ZVNativeIsEqual(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count)
 {
     return a_count == b_count && (a == b || a_count == 0 || memcmp(a, b, a_count) == 0);

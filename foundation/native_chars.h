@@ -29,6 +29,9 @@ char_t ZVNativeUppercaseChar(char_t c);
 void ZVNativeLowercaseChars(char_t *chars, uint32_t count);
 void ZVNativeUppercaseChars(char_t *chars, uint32_t count);
 
+// Whether every byte is below 0x80: such text reads alike as ASCII, UTF-8 and native text.
+bool ZVNativeIsAscii(const char_t *chars, uint32_t count);
+
 int32_t ZVNativeCompare(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
 bool ZVNativeIsEqual(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
 uint32_t ZVNativeSharedPrefix(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);

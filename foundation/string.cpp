@@ -1262,6 +1262,18 @@ bool ZVStringConvertToUTF8(ZVStringRef string, char *&r_bytes, uint32_t &r_count
         return ReportTooLong();
     const unichar_t *units = text->chars;
     unichar_t *converted = nullptr;
+    if (ZVStringStorageIsNative(text) && ZVNativeIsAscii(text->native, length))
+    {
+        char *bytes;
+        if (!ZVMemoryAllocate(size_t(length) + 1, bytes))
+            return false;
+        if (length != 0)
+            memcpy(bytes, text->native, length);
+        bytes[length] = 0;
+        r_bytes = bytes;
+        r_count = length;
+        return true;
+    }
     if (ZVStringStorageIsNative(text))
     {
         uint32_t count;

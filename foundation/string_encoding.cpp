@@ -315,6 +315,9 @@ bool DecodeUTF8String(const uint8_t *bytes, uint32_t count, ZVStringRef &r_strin
 {
     if (count == 0)
         return ZVStringCreateWithChars(nullptr, 0, r_string);
+    // ASCII is native text as it stands (most paths and environment strings).
+    if (ZVNativeIsAscii(bytes, count))
+        return ZVStringCreateWithNativeChars(bytes, count, r_string);
     unichar_t *units = nullptr;
     if (!ZVMemoryAllocate(size_t(count) * sizeof(unichar_t), units))
         return false;

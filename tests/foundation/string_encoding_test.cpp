@@ -513,4 +513,43 @@ TEST_F(StringEncodingTest, DataAndBufferForms)
     ZVValueRelease(decoded);
 }
 
+// Native text of every length to 17, all ASCII or with one byte above 0x7F (the euro sign 0x80,
+// 0xE9, 0xFF) at each place, so that every position within and beside the eight-byte steps
+// is seen: its UTF-8 C string is what the encoder gives, and decoding those bytes gives the same
+// characters again, stored natively.
+TEST_F(StringEncodingTest, NativeTextAndItsUTF8CStringAgreeAtEveryLength)
+{
+    for (uint32_t length = 0; length <= 17; length++)
+        for (uint32_t place = 0; place <= length; place++)
+            for (uint8_t high : {uint8_t(0x80), uint8_t(0xE9), uint8_t(0xFF)})
+            {
+                std::vector<char_t> chars(length);
+                for (uint32_t i = 0; i < length; i++)
+                    chars[i] = char_t('a' + i);
+                if (place < length)
+                    chars[place] = high;
+                SCOPED_TRACE("length " + std::to_string(length) + ", high byte at " + std::to_string(place));
+                ZVStringRef string = nullptr;
+                ASSERT_TRUE(ZVStringCreateWithNativeChars(chars.data(), length, string));
+                uint8_t *encoded = nullptr;
+                uint32_t encoded_count = 0;
+                ASSERT_TRUE(ZVStringEncode(string, kZVStringEncodingUTF8, false, encoded, encoded_count));
+                char *utf8 = nullptr;
+                uint32_t count = 0;
+                ASSERT_TRUE(ZVStringConvertToUTF8(string, utf8, count));
+                EXPECT_EQ(std::string(utf8, count), std::string(reinterpret_cast<char *>(encoded), encoded_count));
+                EXPECT_EQ(utf8[count], 0);
+                ZVStringRef decoded = nullptr;
+                ASSERT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<uint8_t *>(utf8), count, kZVStringEncodingUTF8,
+                                                    false, decoded));
+                EXPECT_TRUE(ZVValueIsEqualTo(decoded, string));
+                EXPECT_EQ(ZVStringGetLength(decoded), length);
+                EXPECT_TRUE(ZVStringIsNative(decoded));
+                ZVValueRelease(decoded);
+                ZVMemoryDeallocate(utf8);
+                ZVMemoryDeallocate(encoded);
+                ZVValueRelease(string);
+            }
+}
+
 } // namespace

@@ -396,6 +396,25 @@ bool EnsureGlobalWithCString(const char *text, ZVVariable *&r_variable)
 
 bool IsAsciiLetter(unichar_t unit) { return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z'); }
 
+// The global "$NAME" of the entry's name; native text makes its name from its characters in
+// place, without the text "$NAME" made first.
+bool EnvironmentGlobalName(ZVStringRef entry, uint32_t equals, ZVNameRef &r_name)
+{
+    char_t buffer[128];
+    if (ZVStringIsNative(entry) && equals < sizeof buffer)
+    {
+        buffer[0] = '$';
+        memcpy(buffer + 1, ZVStringGetNativeCharPointer(entry), equals);
+        return ZVNameCreateWithNativeChars(buffer, equals + 1, r_name);
+    }
+    ZVStringRef key, variable_name;
+    if (!ZVStringCopySubstring(entry, 0, equals, key))
+        return false;
+    bool done = ZVStringFormat(variable_name, "$%@", key);
+    ZVValueRelease(key);
+    return done && ZVNameCreateAndRelease(variable_name, r_name);
+}
+
 // One "NAME=value" entry becomes the global "$NAME"; entries that do not begin with a letter
 // make nothing.
 bool AddEnvironmentGlobal(ZVStringRef entry)
@@ -406,24 +425,14 @@ bool AddEnvironmentGlobal(ZVStringRef entry)
     uint32_t equals = 0;
     while (equals < length && ZVStringGetCharAtIndex(entry, equals) != '=')
         equals += 1;
-    ZVStringRef key, value;
-    if (!ZVStringCopySubstring(entry, 0, equals, key))
-        return false;
+    ZVStringRef value;
     uint32_t value_start = equals < length ? equals + 1 : length;
     if (!ZVStringCopySubstring(entry, value_start, length - value_start, value))
-    {
-        ZVValueRelease(key);
         return false;
-    }
-    ZVStringRef variable_name;
-    bool done = ZVStringFormat(variable_name, "$%@", key);
-    ZVValueRelease(key);
     ZVNameRef name = nullptr;
-    if (done)
-        done = ZVNameCreateAndRelease(variable_name, name);
     ZVVariable *variable = nullptr;
-    if (done)
-        done = ZVVariableEnsureGlobal(name, variable) && ZVVariableSetValue(variable, value);
+    bool done = EnvironmentGlobalName(entry, equals, name) &&
+                ZVVariableEnsureGlobalWithValue(name, reinterpret_cast<ZVValueRef>(value), variable);
     if (done && ZVStringIsEqualToCString(ZVNameGetString(name), "$ZVNOFILES", kZVStringOptionCompareExact) &&
         (ZVStringGetLength(value) == 0 || ZVStringGetCharAtIndex(value, 0) != '0'))
     {

@@ -177,6 +177,7 @@ bool __ZVNameCreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name
 }
 
 static ZVNameRef FindNative(const char_t *chars, uint32_t count, uint32_t hash);
+static bool CreateInGroup(ZVStringRef string, uint32_t hash, ZVNameRef &r_name);
 
 // The name of the text whose caseless hash is known.
 static bool CreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
@@ -192,6 +193,12 @@ static bool CreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
             return true;
         }
     }
+    return CreateInGroup(string, hash, r_name);
+}
+
+// The name of the text in its caseless group, made when the group has none of the exact text.
+static bool CreateInGroup(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
+{
     ZVNameRef key = FindGroup(string, hash);
     if (key != nullptr)
     {
@@ -284,7 +291,7 @@ bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef 
     ZVStringRef string;
     if (!ZVStringCreateWithNativeChars(chars, count, string))
         return false;
-    bool ok = CreateWithHash(string, hash, r_name);
+    bool ok = CreateInGroup(string, hash, r_name);
     ZVValueRelease(string);
     return ok;
 }

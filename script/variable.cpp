@@ -485,43 +485,66 @@ ZVVariable *ZVVariableLookupGlobalWithCString(const char *chars)
     return ZVVariableLookupGlobal(name);
 }
 
-bool ZVVariableEnsureGlobal(ZVNameRef name, ZVVariable *&r_variable)
+// A new global at the head of the list; a "$" name makes an environment global.
+static bool CreateGlobal(ZVNameRef name, ZVVariable *&r_variable)
 {
-    ZVVariable *variable = ZVVariableLookupGlobal(name);
-    if (variable != nullptr)
-    {
-        r_variable = variable;
-        return true;
-    }
+    ZVVariable *variable;
     if (!ZVVariableCreateWithName(name, variable))
         return false;
     if (NameIsEnvironmentName(name))
-    {
         variable->flags |= kZVVariableFlagEnvironment;
-        char *env_name = nullptr;
-        ZVStringRef string = ZVNameGetString(name);
-        ZVStringRef rest;
-        if (ZVStringCopySubstring(string, 1, ZVStringGetLength(string) - 1, rest))
-        {
-            if (ZVStringConvertToUTF8String(rest, env_name))
-            {
-                char *env_value;
-                if (ZVPlatformEnvironmentGet(env_name, env_value))
-                {
-                    ZVStringRef text;
-                    if (ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(env_value),
-                                                uint32_t(strlen(env_value)), kZVStringEncodingUTF8, false, text))
-                        TakeValue(variable, reinterpret_cast<ZVValueRef>(text));
-                    free(env_value);
-                }
-                ZVMemoryDeallocate(env_name);
-            }
-            ZVValueRelease(rest);
-        }
-    }
     variable->flags |= kZVVariableFlagGlobal;
     variable->next = ZVGlobalVariables;
     ZVGlobalVariables = variable;
+    r_variable = variable;
+    return true;
+}
+
+// A new environment global starts with the environment's value of its name, when it has one.
+static void SeedFromEnvironment(ZVVariable *variable)
+{
+    char *env_name = nullptr;
+    ZVStringRef string = ZVNameGetString(variable->name);
+    ZVStringRef rest;
+    if (!ZVStringCopySubstring(string, 1, ZVStringGetLength(string) - 1, rest))
+        return;
+    if (ZVStringConvertToUTF8String(rest, env_name))
+    {
+        char *env_value;
+        if (ZVPlatformEnvironmentGet(env_name, env_value))
+        {
+            ZVStringRef text;
+            if (ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(env_value), uint32_t(strlen(env_value)),
+                                        kZVStringEncodingUTF8, false, text))
+                TakeValue(variable, reinterpret_cast<ZVValueRef>(text));
+            free(env_value);
+        }
+        ZVMemoryDeallocate(env_name);
+    }
+    ZVValueRelease(rest);
+}
+
+bool ZVVariableEnsureGlobal(ZVNameRef name, ZVVariable *&r_variable)
+{
+    ZVVariable *variable = ZVVariableLookupGlobal(name);
+    if (variable == nullptr)
+    {
+        if (!CreateGlobal(name, variable))
+            return false;
+        if ((variable->flags & kZVVariableFlagEnvironment) != 0)
+            SeedFromEnvironment(variable);
+    }
+    r_variable = variable;
+    return true;
+}
+
+bool ZVVariableEnsureGlobalWithValue(ZVNameRef name, ZVValueRef value, ZVVariable *&r_variable)
+{
+    ZVVariable *variable = ZVVariableLookupGlobal(name);
+    if (variable == nullptr && !CreateGlobal(name, variable))
+        return false;
+    if (!ZVVariableSetValue(variable, value))
+        return false;
     r_variable = variable;
     return true;
 }

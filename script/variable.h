@@ -97,6 +97,9 @@ ZVVariable *ZVVariableLookupGlobalWithCString(const char *chars);
 // Finds or makes the global; a new "$" global takes the value of the environment variable named
 // by the rest of its name (the engine's copy) and is marked as an environment variable.
 bool ZVVariableEnsureGlobal(ZVNameRef name, ZVVariable *&r_variable);
+// Finds or makes the global and sets its value; a new "$" global is marked as an environment
+// variable without reading the environment (the start-up's globals of its entries).
+bool ZVVariableEnsureGlobalWithValue(ZVNameRef name, ZVValueRef value, ZVVariable *&r_variable);
 // Deletes every global (engine close).
 void ZVVariableDeleteGlobals();
 

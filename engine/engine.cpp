@@ -236,6 +236,7 @@ ZVStringRef *ZVEngineOpenRequests = nullptr;
 int16_t ZVEngineOpenRequestCount = 0;
 double ZVEngineWaitInterval = 60.0;
 ZVStringRef ZVEngineCommandTail = nullptr;
+bool ZVEngineCloseLeavesMemory = false;
 
 
 // ---- Initialisation --------------------------------------------------------------------------
@@ -662,7 +663,8 @@ int ZVEngineClose()
             ZVVariableDelete(*result);
             *result = nullptr;
         }
-    ZVVariableDeleteGlobals();
+    if (!ZVEngineCloseLeavesMemory)
+        ZVVariableDeleteGlobals();
     ZVErrorListsFinalize();
 
     ZVSecurityFinalize();
@@ -679,7 +681,8 @@ int ZVEngineClose()
     ZVJobQueueFinalize();
     ZVWorkerFinalize();
     ZVPatternListDestroy();
-    ZVNameConstantsFinalize();
+    if (!ZVEngineCloseLeavesMemory)
+        ZVNameConstantsFinalize();
     ZVLocaleRelease(ZVEngineSystemLocale);
     ZVEngineSystemLocale = nullptr;
 

@@ -64,6 +64,10 @@ bool ZVEngineAddArgument(ZVStringRef argument);
 bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp);
 void ZVEngineRunOnce();
 int ZVEngineClose();
+// Set by the entry function when the process ends right after the close and no leak checker
+// looks: the close then leaves to the process's end the memory that holds nothing else (the
+// globals' values, the name constants); files, processes and sockets close as ever.
+extern bool ZVEngineCloseLeavesMemory;
 
 // ---- Engine globals set at initialisation -----------------------------------------------------
 

@@ -107,11 +107,16 @@ int main(int argc, char **argv)
         !MakeEnvironment(environment))
         return -1;
 
+#if !defined(__SANITIZE_ADDRESS__)
+    ZVEngineCloseLeavesMemory = true;
+#endif
     bool initialization_failed;
     int exit_code = ZVEngineRunOnFibers(argc > 0 ? argc : 1, arguments, environment, initialization_failed);
     if (initialization_failed)
         FatalErrorBox();
 
+    if (ZVEngineCloseLeavesMemory)
+        return exit_code;
     // Everything made from the command line and the environment goes before the library does.
     ZVValueRelease(ZVEngineCommandTail);
     ZVEngineCommandTail = nullptr;

@@ -22,9 +22,10 @@ inline void ZVColorUnpack(ZVColor &x_color)
     x_color.blue = uint16_t((x_color.pixel & 0xff) * 257);
 }
 
+// The name is held in the row, so that the table has no pointer for the loader to relocate.
 struct ZVColorName
 {
-    const char *name;
+    char name[21];
     uint8_t red, green, blue;
 };
 constexpr uint32_t kZVColorNameCount = 552;

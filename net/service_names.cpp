@@ -6,9 +6,10 @@
 
 namespace
 {
+// The name is held in the row, so that the table has no pointer for the loader to relocate.
 struct ServiceRow
 {
-    const char *name;
+    char name[16];
     uint16_t port;
 };
 

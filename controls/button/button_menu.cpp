@@ -47,10 +47,11 @@ void ZVButtonMenuClockHold(const uint32_t *milliseconds) { s_held_clock = millis
 
 namespace
 {
+// The name is held in the row, so that the table has no pointer for the loader to relocate.
 struct KeyName
 {
     uint32_t code;
-    const char *name;
+    char name[14];
 };
 // Key codes are X keysyms; the first row with a code gives the name read back.
 const KeyName kZVKeyNameTable[] = {

@@ -1,2 +1,2 @@
 # The capsule reader and the payload archive inflate with zlib.
-list(APPEND ZV_FLOOR_LIBS ZLIB::ZLIB)
+list(APPEND ZV_FLOOR_LIBS zv_zlib)

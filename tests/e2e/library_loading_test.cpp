@@ -2,8 +2,8 @@
 // of the files it opens (LD_DEBUG=files, which names libraries opened later by dlopen as well)
 // holds no window system, drawing, font, codec, print system or GStreamer library when the script
 // only quits, or only makes controls, nor GLib (the event loop, which such a script never turns),
-// while zlib, linked, is there (the control that the list is read at all). An engine that carries
-// ICU and the C++ runtime itself loads neither ICU's shared libraries nor the C++ runtime's, and
+// while the maths library, linked, is there (the control that the list is read at all). An engine
+// that carries ICU, zlib and the C++ runtime itself loads none of their shared libraries, and
 // one that links them shared opens ICU's i18n library only to sort by the locale's rules. A script
 // that waits, draws, measures text, matches a pattern or sorts by the locale's rules opens only
 // what that needs, and gets the same result as when everything was linked: the drawn snapshot is
@@ -21,8 +21,9 @@
 
 namespace
 {
-// ICU and the C++ runtime, which an engine that carries them never loads.
-const std::vector<std::string> kCarried = {"libicuuc.so", "libicui18n.so", "libicudata.so", "libstdc++.so"};
+// ICU, zlib and the C++ runtime, which an engine that carries them never loads.
+const std::vector<std::string> kCarried = {"libicuuc.so", "libicui18n.so", "libicudata.so", "libz.so",
+                                           "libstdc++.so"};
 
 std::vector<std::string> Joined(std::vector<std::string> list, const std::vector<std::string> &more)
 {
@@ -56,13 +57,13 @@ struct Case
 const char *const kSnapshotFile = "snapshot.png";
 
 const Case kCases[] = {
-    {"quit", "  put \"ran\"\n", "ran\n", {"libz.so"}, kWindowlessAbsent},
+    {"quit", "  put \"ran\"\n", "ran\n", {"libm.so"}, kWindowlessAbsent},
     {"pattern", "  put matchText(\"abc123\", \"[0-9]+\")\n", "true\n", {"libpcre2-16.so"},
      Joined({"libgtk-3.so", "libcairo.so", "libX11.so"}, ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{})},
     // ICU's converter tables are first read here, after the start: Shift-JIS "にほん" as UTF-16
     // (both as Python's codecs give them).
     {"code page", "  put base64Encode(uniEncode(base64Decode(\"gsmC2YLx\"), \"Japanese\"))\n", "azB7MJMw\n",
-     {"libz.so"}, kWindowlessAbsent},
+     {"libm.so"}, kWindowlessAbsent},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
      kCollationLoaded, kCollationAbsent},
     // The event loop's library is opened when the script first waits.
@@ -71,7 +72,7 @@ const Case kCases[] = {
     // Controls that open find their fonts, but load them only when text is measured, which needs
     // fontconfig and Pango and no window system.
     {"controls", "  create button \"B\"\n  create field \"F\"\n  create graphic \"G\"\n  put the number of controls\n",
-     "3\n", {"libz.so"}, {"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}},
+     "3\n", {"libm.so"}, {"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}},
     {"measuring", "  create field \"F\"\n  put measureText(\"Hello\", field \"F\") > 0\n", "true\n",
      {"libpangocairo-1.0.so", "libfontconfig.so"}, {"libgtk-3.so", "libgdk-3.so", "libcups.so"}},
     {"drawing",

@@ -132,7 +132,13 @@ public:
     ZVChunkKind kind = kZVChunkKindObject;
     uint32_t function = 0;
     uint8_t flags = 0;
+    // What a read of a plain variable's text needs of the parts, found at the first such read
+    // (chunk_eval.cpp) and found again after the parts change: 0 until found.
+    uint8_t plain_shape = 0;
     ZVChunk *next_chunk = nullptr;     // the link of a command's chunk list; not owned
+    ZVVariableReference *plain_variable = nullptr; // with plain_shape: the variable read; not owned
+    uint32_t plain_levels = 0;                     // with plain_shape: the text levels present
+    uint32_t plain_types = 0;                      // with plain_shape: their types
     // Held: the short native text the last read gave, which the next read fills in place when
     // nothing else holds it any more.
     ZVStringRef last_text = nullptr;

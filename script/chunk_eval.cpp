@@ -21,6 +21,7 @@
 #include "script/url.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 #include "script/stack_host.h"
 
 ZVWired<ZVChunkLookupHost> ZVTheChunkLookupHost("the chunk lookup host");
@@ -127,6 +128,7 @@ void TakeTextParts(ZVChunk *chunk, ZVChunk *from)
             chunk->text[slot] = from->text[slot];
             from->text[slot] = nullptr;
         }
+    chunk->plain_shape = 0;
 }
 
 // A variable or expression root whose value describes a chunk ("field 1", "line 2 of button 3").
@@ -670,11 +672,50 @@ ZVVariableReference *PlainTextVariable(ZVChunk *chunk)
     return reference;
 }
 
+// What the chunk's plain reads need of its parts, found once as they stand: no plain variable or
+// no text levels; levels of a plain variable's text; or one line or item of it by a number.
+enum : uint8_t
+{
+    kPlainShapeNone = 1,
+    kPlainShapeLevels,
+    kPlainShapeOneChunk,
+};
+
+uint8_t PlainShapeOf(ZVChunk *chunk)
+{
+    if (chunk->plain_shape != 0)
+        return chunk->plain_shape;
+    TextLevelSet set = TextLevelsOf(chunk);
+    chunk->plain_variable = PlainTextVariable(chunk);
+    chunk->plain_levels = set.levels;
+    chunk->plain_types = set.types;
+    chunk->plain_shape = kPlainShapeNone;
+    if (chunk->plain_variable != nullptr && set.levels != 0)
+    {
+        uint32_t k = uint32_t(__builtin_ctz(set.levels));
+        ZVChunkType type = kTextLevels[k].type;
+        const ZVChunkPart *part = chunk->text[kTextLevels[k].slot];
+        bool one = set.levels == 1u << k && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) &&
+                   !ZVChunkFormIsOrdinal(part->form) && part->form != kZVChunkFormRange && part->start != nullptr;
+        chunk->plain_shape = one ? kPlainShapeOneChunk : kPlainShapeLevels;
+    }
+    return chunk->plain_shape;
+}
+
+inline TextLevelSet PlainLevelsOf(const ZVChunk *chunk) { return TextLevelSet{chunk->plain_levels, chunk->plain_types}; }
+
+// A plain variable as it stands in the running call: a handler's local read in place.
+inline ZVVariable *ResolvePlainVariable(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    ZVVariable *local;
+    return ZVVariableReferenceLocalOf(reference, local) ? local : ZVVariableReferenceResolve(reference, ctxt);
+}
+
 // The immutable text a plain variable holds, retained; false when it holds no text (the general
 // evaluation then reads it).
 bool CopyVariableText(ZVVariableReference *reference, ZVExecContext &ctxt, ZVStringRef &r_text)
 {
-    ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
+    ZVVariable *held = ResolvePlainVariable(reference, ctxt);
     return held != nullptr && !ZVVariableIsUnset(held) && held->value.type == kZVExecValueTagStringRef &&
            ZVStringCopy(held->value.stringref_value, r_text);
 }
@@ -736,14 +777,12 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     r_value = ZVExecValue();
     r_value.type = kZVExecValueTagNone;
     // Text parts of a plain variable that holds text: the variable's text is marked as it is.
-    ZVVariableReference *reference = PlainTextVariable(this);
-    TextLevelSet set;
     ZVStringRef held;
-    if (reference != nullptr && (set = TextLevelsOf(this)).levels != 0 && CopyVariableText(reference, ctxt, held))
+    if (PlainShapeOf(this) != kPlainShapeNone && CopyVariableText(plain_variable, ctxt, held))
     {
         ZVMarkedText mark;
         ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(held));
-        if (MarkTextLevels(this, ctxt, set, false, false, nullptr, mark))
+        if (MarkTextLevels(this, ctxt, PlainLevelsOf(this), false, false, nullptr, mark))
             SetMarkedValue(this, ctxt, mark, r_value);
         ZVMarkedTextDestroy(mark);
         return;
@@ -847,49 +886,61 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
                                                               bool &r_read)
 {
     // The text comes from a variable: the chunk's own, or an expression that is a variable.
-    ZVVariableReference *reference = PlainTextVariable(chunk);
-    if (reference == nullptr)
+    uint8_t shape = PlainShapeOf(chunk);
+    if (shape == kPlainShapeNone)
         return false;
-    TextLevelSet set = TextLevelsOf(chunk);
-    if (set.levels == 0)
-        return false;
+    TextLevelSet set = PlainLevelsOf(chunk);
     LevelPositions positions;
-    for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
+    uint32_t first = uint32_t(__builtin_ctz(set.levels));
+    if (shape == kPlainShapeOneChunk)
     {
-        uint32_t k = uint32_t(__builtin_ctz(levels));
-        const ZVChunkPart *part = chunk->text[kTextLevels[k].slot];
+        // One line or item by a number: a plain variable's read in place, as its evalnumber reads it.
+        ZVExpression *start = chunk->text[kTextLevels[first].slot]->start;
         double x;
-        if (ZVChunkFormIsOrdinal(part->form))
-        {
-            if (part->form == kZVChunkTypeAny)
-                return false;
-            continue;
-        }
-        if (part->start == nullptr || !part->start->evalnumber(ctxt, x))
+        if (!((start->plain_operand == 2 &&
+               ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(start), ctxt, x)) ||
+              start->evalnumber(ctxt, x)))
             return false;
-        positions[k][0] = positions[k][1] = ZVDoubleToInt32Saturated(x);
-        if (part->form == kZVChunkFormRange)
-        {
-            if (part->end == nullptr || !part->end->evalnumber(ctxt, x))
-                return false;
-            positions[k][1] = ZVDoubleToInt32Saturated(x);
-        }
+        positions[first][0] = positions[first][1] =
+            x >= 1.0 && x <= 2147483647.0 ? int32_t(x) : ZVDoubleToInt32Saturated(x);
     }
-    ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
+    else
+        for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
+        {
+            uint32_t k = uint32_t(__builtin_ctz(levels));
+            const ZVChunkPart *part = chunk->text[kTextLevels[k].slot];
+            double x;
+            if (ZVChunkFormIsOrdinal(part->form))
+            {
+                if (part->form == kZVChunkTypeAny)
+                    return false;
+                continue;
+            }
+            if (part->start == nullptr || !part->start->evalnumber(ctxt, x))
+                return false;
+            positions[k][0] = positions[k][1] = ZVDoubleToInt32Saturated(x);
+            if (part->form == kZVChunkFormRange)
+            {
+                if (part->end == nullptr || !part->end->evalnumber(ctxt, x))
+                    return false;
+                positions[k][1] = ZVDoubleToInt32Saturated(x);
+            }
+        }
+    ZVVariable *held = ResolvePlainVariable(chunk->plain_variable, ctxt);
     if (held == nullptr || ZVVariableIsUnset(held) || held->value.type != kZVExecValueTagStringRef ||
         !ZVStringIsNative(held->value.stringref_value))
         return false;
     ZVStringRef whole;
     if (!ZVStringCopy(held->value.stringref_value, whole))
         return false;
-    ZVMarkedTextInit(r_mark, reinterpret_cast<ZVValueRef>(whole));
+    r_mark.value = reinterpret_cast<ZVValueRef>(whole);
+    r_mark.start = 0;
+    r_mark.finish = int32_t(ZVStringGetLength(whole));
+    r_mark.inserted_length = 0;
     r_saved = ctxt.status;
     // One line or item next to the one looked up last in the text: no walk of the levels.
-    uint32_t k = uint32_t(__builtin_ctz(set.levels));
-    ZVChunkType type = kTextLevels[k].type;
-    if (set.levels == 1u << k && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) &&
-        !ZVChunkFormIsOrdinal(chunk->text[kTextLevels[k].slot]->form) && positions[k][0] >= 1 &&
-        positions[k][0] == positions[k][1] && ZVTextMarkNearChunk(ctxt, type, uint32_t(positions[k][0]), r_mark))
+    if (shape == kPlainShapeOneChunk && positions[first][0] >= 1 &&
+        ZVTextMarkNearChunk(ctxt, kTextLevels[first].type, uint32_t(positions[first][0]), r_mark))
     {
         r_read = true;
         return true;

@@ -752,9 +752,26 @@ inline bool IsPositionOf(const ChunkPosition &p, ZVChunkType type, const ZVMarke
            p.range_finish == mark.finish;
 }
 
+ChunkPosition *FindOtherChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark,
+                                      ZVStringRef text);
+
 // The kept chunk of the text and range to resume from, with a delimiter and options that still
-// hold; none when there is none.
-ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text)
+// hold; none when there is none. The entry found last, held by the same delimiter, is taken inline.
+inline __attribute__((always_inline)) ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type,
+                                                                       const ZVMarkedText &mark, ZVStringRef text)
+{
+    ChunkPosition &p = s_positions[s_position_last];
+    if (IsPositionOf(p, type, mark, text) && p.sensitivity == CaseAndForm(ctxt) &&
+        ((type != kZVChunkTypeLine && type != kZVChunkTypeItem) || ChunkDelimiter(ctxt, type) == p.delimiter))
+    {
+        p.used = ++s_position_clock;
+        return &p;
+    }
+    return FindOtherChunkPosition(ctxt, type, mark, text);
+}
+
+ChunkPosition *FindOtherChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark,
+                                      ZVStringRef text)
 {
     uint32_t k = s_position_last;
     if (!IsPositionOf(s_positions[k], type, mark, text))

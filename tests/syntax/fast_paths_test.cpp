@@ -1055,6 +1055,54 @@ TEST_F(FastPathsTest, OffsetsReadInPlaceGiveWhatEvaluatedOperandsGive)
     ExpectScripts(kOffsetInPlaceCases);
 }
 
+// Lines and items of a plain variable's text read by their number, walked back: the answers are
+// those the engine gave before its reads took the chunk's shape once and a local in place. The
+// text changed in the middle of a walk; indexes that are fractions, negative, far, 0, or text in
+// the variable; a variable holding a number, empty, nothing, UTF-16 text or CR before the returns;
+// a global, a parameter as the text and as the index; the delimiters and the case option changed
+// in the middle of a walk; the chunks read as texts and chunks of two levels. A length added to a
+// number is measured without the chunk's text being made.
+const Case kLinesWalkedBackCases[] = {
+    {"repeat with i = 1 to 6\nput \"l\" & i & return after t\nend repeat\n"
+     "repeat with i = 8 down to 0\nput 0 + the length of line i of t & \",\" after r\n"
+     "if i = 4 then put \"xx\" after line 3 of t\nend repeat\nput r & line 3 of t",
+     "0,0,2,2,2,4,2,2,0,l3xx", kRuns, ""},
+    {"put \"a\" & return & \"bb\" & return & \"ccc\" into t\n"
+     "repeat for each item k in \"2.7,-1,-2,3,1e10,0,2,1.2,-4,3,2,1\"\nput k + 0 into i\n"
+     "put 0 + the length of line i of t & \",\" after r\nend repeat\nput \"3\" into i\n"
+     "put 0 + the length of line i of t & \",\" & the length of line \"2\" of t & \",\" after r\n"
+     "put \" 2\" into i\nput 0 + the length of line i of t after r\nput r",
+     "2,3,2,3,0,0,2,1,0,3,2,1,3,2,2", kRuns, ""},
+    {"put 12345 into n\nput empty into e\n"
+     "put \"a\" & numToCodepoint(1046) & return & \"bb\" & return & numToCodepoint(1046) into w\n"
+     "put \"ab\" & numToChar(13) & return & \"c\" & numToChar(13) & return into c\n"
+     "repeat with i = 3 down to 1\n"
+     "put 0 + the length of line i of n & 0 + the length of line i of e & 0 + the length of line i of z & \",\" & "
+     "0 + the length of line i of w & \",\" & 0 + the length of line i of c & \";\" after r\nend repeat\nput r",
+     "000,1,0;000,2,2;501,2,3;", kRuns, ""},
+    {"on test\nglobal gT\nput \"a,bb\" & return & \"ccc\" & return & \"dddd\" into gT\n"
+     "repeat with i = 3 down to 1\nput 0 + the length of line i of gT & \",\" & lens(gT, i) & \";\" after r\n"
+     "end repeat\nput r\nend test\nfunction lens p, j\n"
+     "return 0 + the length of line j of p & \"/\" & the length of item 2 of line j of p\nend lens",
+     "4,4/0;3,3/0;4,4/2;", kRuns, ""},
+    {"put \"aXb,c\" & return & \"dxe,f\" & return & \"g,h\" into t\n"
+     "repeat with i = 3 down to 1\nput 0 + the length of line i of t & \",\" after r\n"
+     "if i = 2 then set the lineDelimiter to \"x\"\nend repeat\n"
+     "repeat with i = 3 down to 1\nput 0 + the length of line i of t & \",\" after r\n"
+     "if i = 2 then set the caseSensitive to true\nend repeat\nset the itemDelimiter to \"X\"\n"
+     "repeat with i = 2 down to 1\nput 0 + the length of item i of t & \",\" after r\nend repeat\nput r",
+     "3,5,1,7,5,7,13,1,", kRuns, ""},
+    {"put \"a b,c\" & return & \"d e,f\" & return & \"g\" into t\nrepeat with i = 4 down to 1\n"
+     "put line i of t into x\nput x & \":\" & item 2 of line i of t & \":\" & word 2 of line i of t & \":\" & "
+     "char 2 of line i of t & \":\" & the length of line i to i + 1 of t & \";\" after r\nend repeat\nput r",
+     "::::0;g::::1;d e,f:f:e,f: :7;a b,c:c:b,c: :11;", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, LinesWalkedBackGiveTheUnchangedAnswers)
+{
+    ExpectScripts(kLinesWalkedBackCases);
+}
+
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
 {
     ExpectScripts(kDelimiterSearchCases);

@@ -1132,6 +1132,15 @@ const char_t *ZVStringGetNativeCharPointer(ZVStringRef string)
     return ZVStringStorageIsNative(string) ? string->native : nullptr;
 }
 
+const char_t *ZVStringPeekNativeChars(ZVStringRef string, uint32_t &r_length)
+{
+    ZVStringRef text = ZVStringResolve(string);
+    if (!ZVStringStorageIsNative(text))
+        return nullptr;
+    r_length = ZVStringStorageLength(text);
+    return ZVStringStorageNative(text);
+}
+
 const unichar_t *ZVStringGetCharPointer(ZVStringRef string)
 {
     // An empty immutable string (the shared empty constant above all) stays native.

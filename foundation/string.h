@@ -113,6 +113,9 @@ bool ZVStringIsEmpty(ZVStringRef string);      // true for no string as well
 // Pointers into the text, valid until the string changes or dies.
 // The native bytes, or nothing when the storage is UTF-16.
 const char_t *ZVStringGetNativeCharPointer(ZVStringRef string);
+// The same read where the text stands (an indirect string's in its target, which stays shared),
+// with its length: for a look that must not copy a shared text.
+const char_t *ZVStringPeekNativeChars(ZVStringRef string, uint32_t &r_length);
 // The UTF-16 units (native storage is converted to UTF-16, keeping the text); nothing when
 // memory runs out.
 const unichar_t *ZVStringGetCharPointer(ZVStringRef string);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/memory.h"
+#include "foundation/native_chars.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
 #include "modules/matching.h"
@@ -20,6 +21,7 @@
 #include "script/evaluate.h"
 #include "script/parameter.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 #include "syntax/function_frame.h"
 
 namespace
@@ -97,10 +99,62 @@ bool WholeSkipInPlace(ZVExecContext &ctxt, ZVExpression *operand, uint32_t &r_sk
         return true;
     }
     double number;
-    if (operand->plain_operand != 2 || !operand->evalnumber(ctxt, number) || !(number >= 0.0) ||
-        number > 4294967295.0 || number != double(uint32_t(number)))
+    if (operand->plain_operand != 2 ||
+        !(ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(operand), ctxt, number) ||
+          operand->evalnumber(ctxt, number)) ||
+        !(number >= 0.0) || number > 4294967295.0 || number != double(uint32_t(number)))
         return false;
     r_skip = uint32_t(number);
+    return true;
+}
+
+// ZVExpressionTextInPlace, with a handler's local read in place.
+inline ZVStringRef TextInPlace(ZVExecContext &ctxt, ZVExpression *operand)
+{
+    ZVVariable *local;
+    if (operand->plain_operand != 2 || !ZVVariableReferenceLocalOf(static_cast<ZVVariableReference *>(operand), local))
+        return ZVExpressionTextInPlace(ctxt, operand);
+    return local != nullptr && !ZVVariableIsUnset(local) && local->value.type == kZVExecValueTagStringRef
+               ? local->value.stringref_value
+               : nullptr;
+}
+
+// The pattern of a sought literal folded once for the caseless searches of one call of offset:
+// the general search folds it again, or compares it with the last one folded, at every call.
+struct LiteralFinder
+{
+    const char_t *pattern; // the literal's bytes it was made from
+    uint32_t count;
+    ZVNativeCaselessFinder finder;
+};
+
+// offset of native text in native text as the Strings module finds it, where a character is a
+// unit: the search is the one the module's comes to. False, with nothing done, where either text
+// is UTF-16.
+bool NativeOffset(ZVExecContext &ctxt, ZVStringRef sought, ZVStringRef text, uint32_t skip, LiteralFinder *literal,
+                  uint32_t &r_position)
+{
+    uint32_t m, n;
+    const char_t *pattern = ZVStringPeekNativeChars(sought, m);
+    const char_t *chars = pattern != nullptr ? ZVStringPeekNativeChars(text, n) : nullptr;
+    if (chars == nullptr)
+        return false;
+    r_position = 0;
+    if (m == 0 || skip > n || m > n - skip)
+        return true;
+    uint32_t offset;
+    if (ctxt.case_sensitive == 1)
+    {
+        const void *hit = memmem(chars + skip, n - skip, pattern, m);
+        if (hit != nullptr)
+            r_position = uint32_t(static_cast<const char_t *>(hit) - chars) - skip + 1;
+        return true;
+    }
+    bool found = literal != nullptr && literal->pattern == pattern && literal->count == m
+                     ? ZVNativeCaselessFinderFind(literal->finder, chars, n, pattern, skip, offset)
+                     : ZVNativeFindCaseless(chars, n, pattern, m, skip, offset);
+    if (found)
+        r_position = offset - skip + 1;
     return true;
 }
 
@@ -111,6 +165,7 @@ public:
     ZVExpression *sought = nullptr; // owned
     ZVExpression *text = nullptr;   // owned
     ZVExpression *skip = nullptr;   // owned, optional
+    LiteralFinder *literal = nullptr; // owned: offset's, made at its first caseless native search
 
     explicit ZVOffsetFunction(const OffsetInfo *p_info) : info(p_info) {}
     ~ZVOffsetFunction() override
@@ -118,6 +173,7 @@ public:
         delete sought;
         delete text;
         delete skip;
+        delete literal;
     }
 
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
@@ -145,8 +201,11 @@ public:
         // Operands that read only themselves are taken as they stand, in the order the general
         // evaluation takes them: no value is made of the text only to be converted back.
         if (info->routine != nullptr && WholeSkipInPlace(ctxt, skip, chunks) &&
-            (a = ZVExpressionTextInPlace(ctxt, sought)) != nullptr && (b = ZVExpressionTextInPlace(ctxt, text)) != nullptr)
-            info->routine(ctxt, a, b, chunks, position);
+            (a = TextInPlace(ctxt, sought)) != nullptr && (b = TextInPlace(ctxt, text)) != nullptr)
+        {
+            if (info->routine != ZVStringsEvalOffset || !NativeOffset(ctxt, a, b, chunks, Literal(a), position))
+                info->routine(ctxt, a, b, chunks, position);
+        }
         else if (!ZVExecContextEvalOptionalExprKind8OrDefault(ctxt, skip, 0, kExecErrorOffsetSkip, chunks))
             return;
         else if (info->routine == nullptr)
@@ -189,6 +248,22 @@ public:
     }
 
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }
+
+private:
+    // The finder of a sought literal of native text that the searches fold alike, made once.
+    LiteralFinder *Literal(ZVStringRef pattern)
+    {
+        if (literal != nullptr || sought->plain_operand != 1)
+            return literal;
+        uint32_t count;
+        const char_t *chars = ZVStringPeekNativeChars(pattern, count);
+        if (chars == nullptr || count == 0 || (literal = new (std::nothrow) LiteralFinder) == nullptr)
+            return nullptr;
+        literal->pattern = chars;
+        literal->count = count;
+        ZVNativeCaselessFinderInit(literal->finder, chars, count);
+        return literal;
+    }
 };
 
 // matchText and matchChunk: the text, the pattern, then the variables of the captures.

@@ -1103,6 +1103,48 @@ TEST_F(FastPathsTest, LinesWalkedBackGiveTheUnchangedAnswers)
     ExpectScripts(kLinesWalkedBackCases);
 }
 
+// offset scans of native text: the answers are those the engine gave before a literal's pattern
+// was folded once for its call and native text searched where it stands. Every match of a literal
+// found in turn, caseless and with the case option, over letters of both cases and accented ones;
+// one call whose sought variable changes, empty, longer than the text, and UTF-16; skips before,
+// at and past the last place a match fits; a text shared with a copy and read by chunk between
+// searches, and text with characters of two units.
+const Case kOffsetScanCases[] = {
+    {"put numToCodepoint(199) & \"a\" into c1\nput numToCodepoint(231) & \"A\" into c2\n"
+     "put \"xNeedle needle NEEDLE nEeDlE \" & c1 & \" \" & c2 into t\n"
+     "repeat for each item cs in \"false,true\"\nset the caseSensitive to cs\nput 0 into p\n"
+     "repeat\nput offset(\"needle\", t, p) into o\nif o is 0 then exit repeat\nput o & \",\" after r\n"
+     "add o to p\nend repeat\nput offset(c1, t) & offset(c2, t) & (c1 = c2) & \"|\" after r\nend repeat\nput r",
+     "2,7,7,7,3030true|9,3033false|", kRuns, ""},
+    {"put \"xxABab\" into t\nput \"b\" & numToCodepoint(1046) into u\n"
+     "repeat for each item s in \"ab,AB,b,,abc,xxABabx,xxABab,B\"\n"
+     "put offset(s, t, 1) & \",\" & offset(s, t) & \";\" after r\nend repeat\n"
+     "put offset(u, t) & offset(u, \"a\" & u) & \",\" & offset(\"b\", u) after r\nput r",
+     "2,3;2,3;3,4;0,0;0,0;0,0;0,1;3,4;02,1", kRuns, ""},
+    {"put \"abcabc\" into t\nrepeat with p = 0 to 7\n"
+     "put offset(\"abc\", t, p) & offset(\"ABC\", t, p) & \",\" after r\nend repeat\nput r",
+     "11,33,22,11,00,00,00,00,", kRuns, ""},
+    {"put \"a\" & return & \"bab\" & return & \"b\" into t\nput t into u\nrepeat with i = 3 down to 1\n"
+     "put the length of line i of t & \":\" & offset(\"b\", t, i) & \":\" & offset(\"B\", u, i) & \",\" after r\n"
+     "end repeat\nput \"e\" & numToCodepoint(769) & \"xe\" & numToCodepoint(769) & \"x\" into w\n"
+     "put offset(\"x\", w, 1) & offset(\"E\", w) & offset(\"x\", w, 3) after r\nput r",
+     "1:2:2,3:1:1,1:2:2,101", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, OffsetScansGiveTheUnchangedAnswers)
+{
+    ExpectScripts(kOffsetScanCases);
+    // A literal too long for its folded pattern to be held, caseless and not.
+    std::string sought;
+    for (int i = 0; i < 50; i++)
+        sought += "needle";
+    std::string call = "offset(\"" + sought + "\", t";
+    std::string body = "put \"q\" & toUpper(\"" + sought + "\") & \"x\" into t\nput " + call + ") & \",\" & " + call +
+                       ", 1) & \",\" & " + call + ", 2) after r\nset the caseSensitive to true\nput \",\" & " + call +
+                       ") after r\nput r";
+    ExpectScript(body.c_str(), "2,1,0,0", kRuns, "");
+}
+
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
 {
     ExpectScripts(kDelimiterSearchCases);

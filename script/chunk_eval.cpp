@@ -876,6 +876,14 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 namespace
 {
 
+// A position's number as its evalnumber gives it, a plain variable's read in place.
+inline bool ReadPositionNumber(ZVExpression *start, ZVExecContext &ctxt, double &r_number)
+{
+    return (start->plain_operand == 2 &&
+            ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(start), ctxt, r_number)) ||
+           start->evalnumber(ctxt, r_number);
+}
+
 // Marks a chunk of a plain variable's native text whose positions are plain numbers, read once
 // (a plain node gives the same number each time it is asked), so that marking it has no effect a
 // failure must undo: the variable is read, the positions are no "any" (which draws a random
@@ -894,12 +902,9 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
     uint32_t first = uint32_t(__builtin_ctz(set.levels));
     if (shape == kPlainShapeOneChunk)
     {
-        // One line or item by a number: a plain variable's read in place, as its evalnumber reads it.
-        ZVExpression *start = chunk->text[kTextLevels[first].slot]->start;
+        // One line or item by a number.
         double x;
-        if (!((start->plain_operand == 2 &&
-               ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(start), ctxt, x)) ||
-              start->evalnumber(ctxt, x)))
+        if (!ReadPositionNumber(chunk->text[kTextLevels[first].slot]->start, ctxt, x))
             return false;
         positions[first][0] = positions[first][1] =
             x >= 1.0 && x <= 2147483647.0 ? int32_t(x) : ZVDoubleToInt32Saturated(x);
@@ -916,7 +921,7 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
                     return false;
                 continue;
             }
-            if (part->start == nullptr || !part->start->evalnumber(ctxt, x))
+            if (part->start == nullptr || !ReadPositionNumber(part->start, ctxt, x))
                 return false;
             positions[k][0] = positions[k][1] = ZVDoubleToInt32Saturated(x);
             if (part->form == kZVChunkFormRange)

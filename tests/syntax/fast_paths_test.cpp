@@ -1060,8 +1060,8 @@ TEST_F(FastPathsTest, OffsetsReadInPlaceGiveWhatEvaluatedOperandsGive)
 // text changed in the middle of a walk; indexes that are fractions, negative, far, 0, or text in
 // the variable; a variable holding a number, empty, nothing, UTF-16 text or CR before the returns;
 // a global, a parameter as the text and as the index; the delimiters and the case option changed
-// in the middle of a walk; the chunks read as texts and chunks of two levels. A length added to a
-// number is measured without the chunk's text being made.
+// in the middle of a walk; the chunks read as texts, and chunks of two levels as texts and as
+// numbers. A length added to a number is measured without the chunk's text being made.
 const Case kLinesWalkedBackCases[] = {
     {"repeat with i = 1 to 6\nput \"l\" & i & return after t\nend repeat\n"
      "repeat with i = 8 down to 0\nput 0 + the length of line i of t & \",\" after r\n"
@@ -1096,6 +1096,10 @@ const Case kLinesWalkedBackCases[] = {
      "put line i of t into x\nput x & \":\" & item 2 of line i of t & \":\" & word 2 of line i of t & \":\" & "
      "char 2 of line i of t & \":\" & the length of line i to i + 1 of t & \";\" after r\nend repeat\nput r",
      "::::0;g::::1;d e,f:f:e,f: :7;a b,c:c:b,c: :11;", kRuns, ""},
+    {"put \"1,2,3\" & return & \"4,5,6\" & return & \"7,8\" into t\nput 1.5 into j\nrepeat with i = 4 down to 1\n"
+     "put 0 + item 2 of line i of t & \",\" & 0 + the length of item j of line i of t & \",\" & "
+     "0 + char 3 of line i of t & \",\" & 0 + item -1 of line i to i + 1 of t & \";\" after r\nend repeat\nput r",
+     "0,0,0,0;8,1,8,8;5,1,5,8;2,1,2,6;", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, LinesWalkedBackGiveTheUnchangedAnswers)

@@ -1125,6 +1125,15 @@ bool ZVStringIsEmpty(ZVStringRef string)
     return string == nullptr || ZVStringResolve(string)->length == 0;
 }
 
+uint32_t ZVStringCopyNativeChars(ZVStringRef string, char_t *r_chars, uint32_t room)
+{
+    ZVStringRef text = ZVStringResolve(string);
+    if (!ZVStringStorageIsNative(text) || text->length > room)
+        return UINT32_MAX;
+    ZVStringCopyNativeUnits(r_chars, text->native, text->length);
+    return text->length;
+}
+
 const char_t *ZVStringGetNativeCharPointer(ZVStringRef string)
 {
     if (!ZVStringMakeDirect(string))

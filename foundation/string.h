@@ -110,6 +110,9 @@ bool ZVStringUnitsAreCharacters(ZVStringRef string);
 bool ZVStringCanBeNative(ZVStringRef string);  // every character has a native form
 bool ZVStringIsEmpty(ZVStringRef string);      // true for no string as well
 
+// The native text copied into the caller's room: its length, or UINT32_MAX (nothing copied)
+// when the storage is UTF-16 or the text longer than room. The string is read as it stands.
+uint32_t ZVStringCopyNativeChars(ZVStringRef string, char_t *r_chars, uint32_t room);
 // Pointers into the text, valid until the string changes or dies.
 // The native bytes, or nothing when the storage is UTF-16.
 const char_t *ZVStringGetNativeCharPointer(ZVStringRef string);

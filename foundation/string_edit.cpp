@@ -165,7 +165,7 @@ static inline bool AppendInPlace(ZVStringRef string, const char_t *chars, uint32
     char_t *end = string->native + string->length;
     if (chars + count > string->native && chars <= string->native + string->capacity)
         return false;
-    memcpy(end, chars, count);
+    ZVStringCopyNativeUnits(end, chars, count);
     end[count] = 0;
     string->length += count;
     ZVStringNoteNativeChange(string);

@@ -8,6 +8,8 @@
 //   ZVStringMakeDirect, (ZVStringMakeRoom or a write in place), then the flag step of the change.
 #pragma once
 
+#include <cstring>
+
 #include "foundation/string.h"
 #include "foundation/value.h"
 
@@ -64,6 +66,30 @@ inline void ZVStringClearFlags(ZVStringRef string, ZVStringFlags clear) { string
 inline ZVStringRef ZVStringResolve(ZVStringRef string)
 {
     return (string->flags & kZVStringFlagIndirect) != 0 ? string->target : string;
+}
+
+// Copies count native units: a few at a time for the short texts joins and appends move (a
+// library call costs more than such a copy), the library's copy beyond 16.
+inline void ZVStringCopyNativeUnits(char_t *to, const char_t *from, uint32_t count)
+{
+    if (count >= 8 && count <= 16)
+    {
+        memcpy(to, from, 8);
+        memcpy(to + count - 8, from + count - 8, 8);
+    }
+    else if (count >= 4 && count < 8)
+    {
+        memcpy(to, from, 4);
+        memcpy(to + count - 4, from + count - 4, 4);
+    }
+    else if (count != 0 && count < 4)
+    {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+    else if (count != 0)
+        memcpy(to, from, count);
 }
 
 // Fast reads of a resolved string (the result of ZVStringResolve).

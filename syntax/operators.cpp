@@ -1311,8 +1311,9 @@ struct PlainTexts
     }
     bool AddString(ZVStringRef string)
     {
-        const char_t *native = ZVStringGetNativeCharPointer(string);
-        return native != nullptr && Add(native, ZVStringGetLength(string));
+        uint32_t count = ZVStringCopyNativeChars(string, chars + length, sizeof chars - length);
+        length += count != UINT32_MAX ? count : 0;
+        return count != UINT32_MAX;
     }
     bool AddNumber(ZVExecContext &ctxt, double x)
     {
@@ -1419,37 +1420,224 @@ bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target)
         return root->plain_operand == 1 || (root->plain_operand == 2 && IsPlainOperand(root, target));
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = JoinNodes(root, nodes);
-    if (depth == 0 || nodes[depth - 1]->left == nullptr || !IsPlainOperand(nodes[depth - 1]->left, target))
+    if (depth == 0 || nodes[depth - 1]->left == nullptr)
         return false;
     for (uint32_t k = 0; k < depth; k++)
-        if (nodes[k]->right == nullptr || !IsPlainOperand(nodes[k]->right, target))
+        if (nodes[k]->right == nullptr)
             return false;
     return true;
 }
 
-bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target)
+namespace
+{
+
+// An operand whose text did not go into the gathered buffer: held until the target is found,
+// after the buffer's texts before it (and a space, for "&&" when the buffer had no room).
+struct HeldPiece
+{
+    uint32_t at;
+    bool spaced;
+    int32_t code;
+    JoinPiece piece;
+};
+
+// A value that is neither text, number nor data becomes text where the join would append it.
+bool JoinSettle(ZVExecContext &ctxt, HeldPiece &x_held)
+{
+    if (x_held.piece.tag != kZVExecValueTagValueRef || JoinPieceIsData(x_held.piece))
+        return true;
+    ZVStringRef text;
+    if (!ZVExecContextConvertToString(ctxt, x_held.piece.value.valueref_value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, x_held.code);
+        return false;
+    }
+    JoinPieceFree(x_held.piece);
+    x_held.piece.tag = kZVExecValueTagStringRef;
+    ZVExecValueSetValue(x_held.piece.value, text);
+    return true;
+}
+
+// A held text or number with nothing gathered after it goes into the buffer, if it fits.
+bool JoinGather(ZVExecContext &ctxt, HeldPiece &x_held, PlainTexts &x_texts)
+{
+    if (x_held.spaced || x_held.at != x_texts.length)
+        return false;
+    bool gathered = false;
+    if (x_held.piece.tag == kZVExecValueTagStringRef)
+        gathered = x_texts.AddString(x_held.piece.value.stringref_value);
+    else if (x_held.piece.tag == kZVExecValueTagDouble)
+        gathered = x_texts.AddNumber(ctxt, x_held.piece.value.double_value);
+    if (gathered)
+        JoinPieceFree(x_held.piece);
+    return gathered;
+}
+
+// The gathered texts and the held pieces, in the join's order, after the text's own.
+bool JoinAppendAll(ZVExecContext &ctxt, ZVStringRef text, const PlainTexts &texts, HeldPiece *held, uint32_t count)
+{
+    uint32_t flushed = 0;
+    for (uint32_t j = 0; j < count; j++)
+    {
+        if (!ZVStringAppendNativeChars(text, texts.chars + flushed, held[j].at - flushed) ||
+            (held[j].spaced && !ZVStringAppendNativeChar(text, ' ')))
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+            return false;
+        }
+        flushed = held[j].at;
+        if (!JoinAppend(ctxt, text, held[j].piece, held[j].code))
+            return false;
+    }
+    if (ZVStringAppendNativeChars(text, texts.chars + flushed, texts.length - flushed))
+        return true;
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+    return false;
+}
+
+} // namespace
+
+// Any other chain, apart so that the plain chain's path stays small.
+[[gnu::noinline]] static ZVJoinAppendResult AppendEvaluatedJoin(ZVExecContext &ctxt, ZVExpression **nodes,
+                                                                 uint32_t depth, ZVVariableReference *target,
+                                                                 ZVExecValue &r_joined)
+{
+    // Every operand is evaluated, left to right as the join evaluates them, before the target is
+    // found: an operand may read the target or change it. Plain operands, short native texts
+    // and numbers are gathered in one buffer; anything else is held.
+    PlainTexts texts;
+    HeldPiece held[kJoinDepth + 1];
+    uint32_t count = 0;
+    bool first_held = false; // the first operand held, not yet made text
+    bool bytes = true;       // every operand so far data joined by "&": the join is data
+    uint32_t failed = depth + 1;
+    // The node whose operand failed, for the codes above it.
+    auto fail_at = [&](uint32_t i) { failed = depth - (i == 0 ? 1 : i); };
+    for (uint32_t i = 0; i <= depth && failed > depth; i++)
+    {
+        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+        ZVExpression *operand = i == 0 ? node->left : node->right;
+        bool room = i == 0 || node->text_join != 2 || texts.Add(reinterpret_cast<const char_t *>(" "), 1);
+        HeldPiece *piece = nullptr;
+        if (room && operand->plain_operand != 0 && AddPlainText(ctxt, operand, nullptr, texts))
+            bytes = false;
+        else
+        {
+            piece = &held[count];
+            *piece = {texts.length, !room, i == 0 ? JoinLeftCode(node) : JoinRightCode(node), {}};
+            if (!JoinEvaluate(ctxt, operand, piece->code, node->text_join == 2, piece->piece))
+            {
+                fail_at(i);
+                break;
+            }
+            count++;
+            bytes = bytes && JoinPieceIsData(piece->piece);
+        }
+        // The first operand becomes text once the second is evaluated, as the join appends them;
+        // every other one at once.
+        if (i == 1 && first_held && !JoinSettle(ctxt, held[0]))
+            fail_at(1);
+        else if (piece != nullptr && i != 0 && !JoinSettle(ctxt, *piece))
+            fail_at(i);
+        else if (piece != nullptr && (i != 0 || piece->piece.tag != kZVExecValueTagValueRef) &&
+                 JoinGather(ctxt, *piece, texts))
+            count--;
+        else if (piece != nullptr && i == 0)
+            first_held = true;
+    }
+    auto finish = [&](uint32_t above) {
+        for (uint32_t j = 0; j < count; j++)
+            JoinPieceFree(held[j].piece);
+        if (!ZVExecContextHasError(ctxt))
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+        for (uint32_t k = above; k-- > 0;)
+            ZVExecContextLegacyThrow(ctxt, JoinLeftCode(nodes[k]));
+        return kZVJoinAppendDone;
+    };
+    if (failed <= depth)
+        return finish(failed);
+
+    if (bytes)
+    {
+        // Data joined with data stays bytes: the general store takes it.
+        for (uint32_t j = 1; j < count; j++)
+        {
+            bool joined = JoinBytes(ctxt, held[0].piece, held[j].piece);
+            JoinPieceFree(held[j].piece);
+            held[j].piece = JoinPiece{};
+            if (!joined)
+                return finish(depth - j);
+        }
+        ZVExecValueSetValue(r_joined, held[0].piece.value.valueref_value);
+        return kZVJoinAppendJoined;
+    }
+    // A variable holding text takes the texts in place; anything else (unset, a number, an
+    // array, data) is given the joined text to store as the general put would.
+    ZVVariable *variable = ZVVariableReferenceResolve(target, ctxt);
+    bool in_place =
+        variable != nullptr && variable->value.type == kZVExecValueTagStringRef && !ZVVariableIsUnset(variable);
+    ZVStringRef text = nullptr;
+    if (in_place)
+        text = ZVVariableMutableText(variable, ctxt);
+    else if (!ZVStringCreateMutable(0, text))
+        text = nullptr;
+    if (text == nullptr)
+        return finish(depth);
+    uint32_t before = ZVStringGetLength(text);
+    bool ok = JoinAppendAll(ctxt, text, texts, held, count);
+    if (!ok)
+    {
+        // Out of memory part-way: the text goes back to what it was.
+        if (in_place)
+            ZVStringReplaceRangeWithNativeChars(text, before, ZVStringGetLength(text) - before, nullptr, 0);
+        else
+            ZVValueRelease(text);
+        return finish(depth);
+    }
+    for (uint32_t j = 0; j < count; j++)
+        JoinPieceFree(held[j].piece);
+    if (in_place)
+    {
+        ZVVariableNotifyChanged(variable, ctxt);
+        return kZVJoinAppendDone;
+    }
+    ZVStringRef joined;
+    if (!ZVStringCopyAndRelease(text, joined))
+    {
+        count = 0;
+        return finish(depth);
+    }
+    ZVExecValueSetValue(r_joined, joined);
+    return kZVJoinAppendJoined;
+}
+
+ZVJoinAppendResult ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target,
+                                          ZVExecValue &r_joined)
 {
     ZVExpression *nodes[kJoinDepth];
     uint32_t depth = root->text_join != 0 ? JoinNodes(root, nodes) : 0;
-    ZVVariable *variable = depth != 0 || root->text_join == 0 ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
-    if (variable == nullptr || variable->value.type != kZVExecValueTagStringRef)
-        return false;
     if (depth == 0)
     {
         // The operand's text as it stands; the target's own goes the general way.
+        ZVVariable *variable = root->text_join == 0 ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
+        if (variable == nullptr || variable->value.type != kZVExecValueTagStringRef)
+            return kZVJoinAppendNotTaken;
         ZVStringRef piece = !ZVVariableIsUnset(variable) ? ZVExpressionTextInPlace(ctxt, root) : nullptr;
         ZVStringRef text = piece != nullptr && piece != variable->value.stringref_value
                                ? ZVVariableMutableText(variable, ctxt)
                                : nullptr;
         if (text == nullptr)
-            return false;
+            return kZVJoinAppendNotTaken;
         if (!ZVStringAppend(text, piece))
             ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
         else
             ZVVariableNotifyChanged(variable, ctxt);
-        return true;
+        return kZVJoinAppendDone;
     }
-    // Every operand first, so that the target changes only once they all have text.
+
+    // A chain of plain operands (the usual one building a text) reads nothing that changes: its
+    // texts are gathered and appended at once. Gathering stops at the first other operand,
+    // having evaluated nothing that shows.
     {
         PlainTexts texts;
         bool gathered = true;
@@ -1457,63 +1645,20 @@ bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableR
         {
             ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
             gathered = (i == 0 || node->text_join != 2 || texts.Add(reinterpret_cast<const char_t *>(" "), 1)) &&
-                       AddPlainText(ctxt, i == 0 ? node->left : node->right, variable, texts);
+                       AddPlainText(ctxt, i == 0 ? node->left : node->right, nullptr, texts);
         }
-        ZVStringRef text = gathered ? ZVVariableMutableText(variable, ctxt) : nullptr;
+        ZVVariable *variable = gathered ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
+        ZVStringRef text = variable != nullptr && variable->value.type == kZVExecValueTagStringRef &&
+                                   !ZVVariableIsUnset(variable)
+                               ? ZVVariableMutableText(variable, ctxt)
+                               : nullptr;
         if (text != nullptr && ZVStringAppendNativeChars(text, texts.chars, texts.length))
         {
             ZVVariableNotifyChanged(variable, ctxt);
-            return true;
+            return kZVJoinAppendDone;
         }
     }
-    JoinPiece pieces[kJoinDepth + 1];
-    uint32_t count = 0;
-    bool plain = true;
-    for (uint32_t i = 0; i <= depth && plain; i++)
-    {
-        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
-        ZVExpression *operand = i == 0 ? node->left : node->right;
-        if (operand->plain_operand == 2 &&
-            ZVVariableReferenceResolve(static_cast<ZVVariableReference *>(operand), ctxt) == variable)
-            plain = false;
-        else if (!JoinEvaluate(ctxt, operand, i == 0 ? JoinLeftCode(node) : JoinRightCode(node), node->text_join == 2,
-                               pieces[count]))
-        {
-            for (uint32_t k = depth - (i == 0 ? 1 : i); k-- > 0;)
-                ZVExecContextLegacyThrow(ctxt, JoinLeftCode(nodes[k]));
-            for (uint32_t j = 0; j < count; j++)
-                JoinPieceFree(pieces[j]);
-            return true;
-        }
-        else
-            plain = pieces[count++].tag != kZVExecValueTagValueRef;
-    }
-    ZVStringRef text = plain ? ZVVariableMutableText(variable, ctxt) : nullptr;
-    bool ok = text != nullptr;
-    uint32_t before = ok ? ZVStringGetLength(text) : 0;
-    for (uint32_t i = 0; i < count && ok; i++)
-    {
-        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
-        ok = (i == 0 || node->text_join != 2 || ZVStringAppendNativeChar(text, ' ')) &&
-             JoinAppend(ctxt, text, pieces[i], i == 0 ? JoinLeftCode(node) : JoinRightCode(node));
-    }
-    for (uint32_t j = 0; j < count; j++)
-        JoinPieceFree(pieces[j]);
-    if (!plain)
-        return false;
-    if (!ok)
-    {
-        // Out of memory part-way: the text goes back to what it was.
-        if (text != nullptr)
-            ZVStringReplaceRangeWithNativeChars(text, before, ZVStringGetLength(text) - before, nullptr, 0);
-        if (!ZVExecContextHasError(ctxt))
-            ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
-        for (uint32_t k = depth; k-- > 0;)
-            ZVExecContextLegacyThrow(ctxt, JoinLeftCode(nodes[k]));
-        return true;
-    }
-    ZVVariableNotifyChanged(variable, ctxt);
-    return true;
+    return AppendEvaluatedJoin(ctxt, nodes, depth, target, r_joined);
 }
 
 // Two binary data values join as bytes; anything else joins as text.

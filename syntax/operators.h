@@ -96,11 +96,20 @@ public:
     bool evalnativetext(ZVExecContext &ctxt, char_t *r_chars, uint32_t room, uint32_t &r_length) override;
 };
 
-// "put <chain> after <target>" appending the parts of a join chain straight to the target's text,
-// when the target is a plain variable holding text and every operand is a literal or another plain
-// variable. False, with nothing evaluated that shows, where the join must be built first.
-bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target);
-// Whether the chain's form allows that (checked once per statement).
+// "put <chain> after <target>" appending the parts of a join chain straight to the target's text.
+// Not taken: nothing was evaluated, the join must be built first. Done: the target has the texts
+// (or an error was thrown, the target as it was). Joined: the operands were evaluated but the
+// target holds no text, so r_joined is the join for the general store.
+enum ZVJoinAppendResult
+{
+    kZVJoinAppendNotTaken,
+    kZVJoinAppendDone,
+    kZVJoinAppendJoined,
+};
+ZVJoinAppendResult ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target,
+                                          ZVExecValue &r_joined);
+// Whether the chain's form allows that (checked once per statement): a lone literal or plain
+// variable, or a chain one join takes, into a plain variable.
 bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target);
 
 class ZVModuleBeginsWithOperator : public ZVBeginsWithOperator

@@ -307,14 +307,19 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
             PutIntoVariable(ctxt, destination, kind, value, true);
         return;
     }
-    if (form == 1 && ZVJoinAppendToVariable(ctxt, source, destination->variable))
+    if (form == 1)
     {
-        if (ZVExecContextHasError(ctxt))
+        ZVExecValue joined = {};
+        ZVJoinAppendResult appended = ZVJoinAppendToVariable(ctxt, source, destination->variable, joined);
+        if (appended == kZVJoinAppendJoined)
+            PutIntoVariable(ctxt, destination, kind, joined, true);
+        else if (appended == kZVJoinAppendDone && ZVExecContextHasError(ctxt))
         {
             ZVExecContextLegacyThrow(ctxt, kPutExecSource);
             ctxt.status = kZVExecStatusError;
         }
-        return;
+        if (appended != kZVJoinAppendNotTaken)
+            return;
     }
 
     ZVExecValue value = {};

@@ -822,3 +822,71 @@ TEST_F(StringTest, DirectionOfTextThatMayHoldNonNativeCharacters)
 }
 
 } // namespace
+
+namespace
+{
+
+// Texts of every length around the short copies' steps (4, 8 and 16 units), each unit its own.
+std::string Sample(uint32_t length)
+{
+    std::string text;
+    for (uint32_t i = 0; i < length; i++)
+        text += char('a' + i % 26);
+    return text;
+}
+
+} // namespace
+
+TEST_F(StringTest, NativeCharsCopiedOutAreTheTextAndNothingBeyond)
+{
+    for (uint32_t length = 0; length <= 40; length++)
+    {
+        SCOPED_TRACE(length);
+        std::string expected = Sample(length);
+        ZVStringRef immutable = Native(expected.c_str()), indirect = nullptr;
+        ASSERT_TRUE(ZVStringMutableCopy(immutable, indirect));
+        ASSERT_TRUE(ZVStringHasFlag(indirect, kZVStringFlagIndirect));
+        for (ZVStringRef string : {immutable, indirect})
+        {
+            char_t room[64];
+            memset(room, '#', sizeof room);
+            ASSERT_EQ(ZVStringCopyNativeChars(string, room, length), length);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(room), length), expected);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(room) + length, sizeof room - length),
+                      std::string(sizeof room - length, '#'));
+            // Too little room copies nothing.
+            memset(room, '#', sizeof room);
+            if (length != 0)
+                EXPECT_EQ(ZVStringCopyNativeChars(string, room, length - 1), UINT32_MAX);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(room), sizeof room), std::string(sizeof room, '#'));
+        }
+        // Reading left the indirect string as it was.
+        EXPECT_TRUE(ZVStringHasFlag(indirect, kZVStringFlagIndirect));
+        ZVValueRelease(indirect);
+        ZVValueRelease(immutable);
+    }
+    ZVStringRef wide = Units({'a', 0x3B1});
+    char_t room[8];
+    EXPECT_EQ(ZVStringCopyNativeChars(wide, room, sizeof room), UINT32_MAX);
+    ZVValueRelease(wide);
+}
+
+TEST_F(StringTest, NativeAppendsOfEveryShortLengthLeaveTheTextsJoined)
+{
+    // Appended in place (within capacity) and by growth, the texts end with their terminator.
+    ZVStringRef string = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutable(0, string));
+    std::string expected;
+    for (uint32_t length = 0; length <= 40; length++)
+    {
+        std::string piece = Sample(length);
+        ASSERT_TRUE(ZVStringAppendNativeChars(string, reinterpret_cast<const char_t *>(piece.data()), length));
+        expected += piece;
+        ASSERT_EQ(ZVStringGetLength(string), expected.size());
+        const char_t *native = ZVStringGetNativeCharPointer(string);
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(native), expected.size()), expected);
+        EXPECT_EQ(native[expected.size()], 0);
+    }
+    ZVValueRelease(string);
+}

@@ -271,6 +271,107 @@ TEST_F(FastPathsTest, JoinsAppendedToTheirTarget)
     ExpectScripts(kAppendJoinCases);
 }
 
+// A chain with any operands appended to a plain variable: every operand is evaluated in order
+// first, then the texts go to the target; expected outputs are those of the general put, which
+// builds the chain and stores it.
+const Case kAppendEvaluatedJoinCases[] = {
+    // The target as an operand, and operands reading it.
+    {"put \"ab\" into t\nput t & \"x\" after t\nput the length of t & \",\" after t\n"
+     "put char 1 of t & char -1 of t & (1 + 1) after t\nput t",
+     "ababx5,a,2", kRuns, ""},
+    // A function that changes, empties, makes a number of or makes an array of the target.
+    {"on test\nglobal gT\nput \"start\" into gT\nput \"-\" & grow() & \"|\" after gT\n"
+     "put gT & return after r\nput \"s\" into gT\nput \"<\" & wipe() & \">\" after gT\n"
+     "put gT & return after r\nput \"s\" into gT\nput \"<\" & num() & \">\" after gT\n"
+     "put gT & return after r\nput \"s\" into gT\nput \"<\" & arr() & \">\" after gT\n"
+     "put gT & return & the keys of gT after r\nput r\nend test\nfunction grow\nglobal gT\n"
+     "put \"+more\" after gT\nreturn \"g\"\nend grow\nfunction wipe\nglobal gT\n"
+     "put empty into gT\nreturn \"w\"\nend wipe\nfunction num\nglobal gT\nput 42 into gT\n"
+     "return 1/4\nend num\nfunction arr\nglobal gT\nput 1 into gT[\"k\"]\nreturn \"a\"\nend arr",
+     "start+more-g|\n<w>\n42<0.25>\n<a>\n", kRuns, ""},
+    // Targets deleted, unset, holding a number (under a numberFormat), an element, a parameter by reference.
+    {"on test\nglobal gT\nput \"s\" into gT\ndelete global gT\n"
+     "put \"<\" & 5 * 2 & \">\" after gT\nput gT & return after r\n"
+     "put \"<\" & 5 * 2 & \">\" after zz\nput zz & return after r\nput 7 into n\n"
+     "put \"<\" & 5 * 2 & \">\" after n\nput n & return after r\nput 1.5 * 2 into m\n"
+     "set the numberFormat to \"0.00\"\nput \"<\" & 1/3 & \">\" && m after m\n"
+     "put m & return after r\nput \"x\" into a[1]\nput \"<\" & 5 * 2 & \">\" after a[1]\n"
+     "put a[1] & return after r\nput \"p\" into v\nmore v\nput v after r\nput r\nend test\n"
+     "on more @p\nput \"<\" & 5 * 2 & \">\" after p\nput 3 + 1 & p after p\nend more",
+     "<10>\n<10>\n7<10>\n3.00<0.33> 3.00\nx<10.00>\np<10>4p<10>", kRuns, ""},
+    // An operand that fails leaves the target as it was.
+    {"on test\nput \"keep\" into t\ntry\nput \"a\" & 1 + 1 & boom() after t\ncatch e\nend try\n"
+     "put 0 into z\ntry\nput lenOf(t) & 1 / z & \"x\" after t\ncatch e\nend try\ntry\n"
+     "put (1 / z) & \"x\" after t\ncatch e\nend try\nput t\nend test\nfunction boom\nthrow \"x\"\n"
+     "end boom\nfunction lenOf p\nreturn the length of p\nend lenOf",
+     "keep", kRuns, ""},
+    // Unicode, empty and "&&" operands.
+    {"on test\nput empty into t\nput numToCodepoint(945) & 1 + 1 & numToCodepoint(233) after t\n"
+     "put \"\" & \"\" & (char 1 to 0 of \"abc\") after t\nput 2 * 3 && \"a\" && (4 + 4) after t\n"
+     "put (1 + 1) && empty && \"z\" after t\n"
+     "put char 2 of t & char 4 to -1 of t & \"|\" & the length of t & \"|\" & codepointToNum(char 1 of t) & \",\" & codepointToNum(char 3 of t)\n"
+     "end test",
+     "26 a 82  z|12|945,233", kRuns, ""},
+    // Data joined with data stays bytes, into a text, into data and into nothing.
+    {"on test\nput binaryEncode(\"C\", 65) & binaryEncode(\"C\", 0) into d\nput \"q\" into t\n"
+     "put binaryEncode(\"C\", 200) & binaryEncode(\"C\", 66) after t\n"
+     "put binaryEncode(\"C\", 67) & binaryEncode(\"C\", 68) & 1 + 1 after t\n"
+     "put binaryEncode(\"C\", 69) & (1 + 1) & binaryEncode(\"C\", 70) after t\n"
+     "put binaryEncode(\"C\", 69) && binaryEncode(\"C\", 70) after t\n"
+     "put charToNum(char 2 of t) & \"|\" & char 1 of t & char 3 to -1 of t & \"|\" & the length of t & return after r\n"
+     "put binaryEncode(\"C\", 71) & binaryEncode(\"C\", 72) after d\n"
+     "put binaryEncode(\"C\", 73) & binaryEncode(\"C\", 74) after e\n"
+     "put r & the length of d & e & the length of e\nend test",
+     "200|qBCD2E2FE F|12\n4IJ2", kRuns, ""},
+    // Texts longer than the gathering buffer, the target among them.
+    {"on test\nrepeat 1100 times\nput \"ab\" after s\nend repeat\nput s into t\n"
+     "put s & (1 + 1) & s after t\nput \"x\" & t after t\n"
+     "put the length of t & char 6601 to 6610 of t\nend test",
+     "13203bxabababab", kRuns, ""},
+    // A plain operand is read before a later operand changes it.
+    {"on test\nglobal gX\nput \"one\" into gX\nput \"\" into t\nput gX & change() & gX after t\n"
+     "put t\nend test\nfunction change\nglobal gX\nput \"two\" into gX\nreturn \"+\"\nend change",
+     "one+two", kRuns, ""},
+    // The bench's build loop, numbers under a numberFormat.
+    {"on test\nput \"t\" into t\nrepeat with i = 1 to 5\n"
+     "put (i * 7919) mod 1000003 & return after t\nend repeat\nput i & (i+0.5) & i after t\n"
+     "set the numberFormat to \"0.0\"\nput 1/3 & i & (i * 1) & 1/8 & 2 & return after t\nput t\n"
+     "end test",
+     "t7919\n15838\n23757\n31676\n39595\n55.550.35.05.00.12\n", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, JoinsOfAnyOperandsAppendedAsTheChainBuiltFirst)
+{
+    ExpectScripts(kAppendEvaluatedJoinCases);
+    // A failing operand leaves the codes the chain put into another variable leaves, and the
+    // target as it was.
+    const char *const kFailures[] = {
+        "\"a\" & (1 + 1) & 1 / z & \"c\"",
+        "1 / z && \"b\" & (1 + 1)",
+        "(2 * 2) && \"b\" && 1 / z",
+        "t & (t / z)",
+    };
+    for (const char *chain : kFailures)
+    {
+        SCOPED_TRACE(chain);
+        std::string codes[2];
+        for (int into = 0; into < 2; into++)
+        {
+            std::string body = std::string("put 0 into z\nput \"keep\" into t\nput ") + chain +
+                               (into ? " into u" : " after t");
+            ZVExecStatus status;
+            ASSERT_TRUE(Run(body, status));
+            EXPECT_EQ(status, kZVExecStatusError);
+            codes[into] = ErrorCodes(ZVExecutionErrorList);
+        }
+        EXPECT_EQ(codes[0], codes[1]);
+        ExpectScript({(std::string("put 0 into z\nput \"keep\" into t\ntry\nput ") + chain +
+                       " after t\ncatch e\nend try\nput t")
+                          .c_str(),
+                      "keep", kRuns, ""});
+    }
+}
+
 // Values shared between variables and array elements are copied when one side changes; a key
 // that is an expression with side effects is evaluated once per access.
 const Case kSharingCases[] = {

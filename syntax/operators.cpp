@@ -1508,24 +1508,65 @@ bool JoinAppendAll(ZVExecContext &ctxt, ZVStringRef text, const PlainTexts &text
     PlainTexts texts;
     HeldPiece held[kJoinDepth + 1];
     uint32_t count = 0;
-    bool first_held = false; // the first operand held, not yet made text
-    bool bytes = true;       // every operand so far data joined by "&": the join is data
     uint32_t failed = depth + 1;
     // The node whose operand failed, for the codes above it.
     auto fail_at = [&](uint32_t i) { failed = depth - (i == 0 ? 1 : i); };
-    for (uint32_t i = 0; i <= depth && failed > depth; i++)
+
+    // The usual chain: each operand's text or number gathered as it comes. The first that gives
+    // anything else, and every one after it, is taken by the loop below.
+    uint32_t start = 0;
+    JoinPiece first = {};
+    bool have_first = false;
+    for (; start <= depth; start++)
+    {
+        ZVExpression *node = nodes[start == 0 ? depth - 1 : depth - start];
+        ZVExpression *operand = start == 0 ? node->left : node->right;
+        if (start != 0 && node->text_join == 2 && !texts.Add(reinterpret_cast<const char_t *>(" "), 1))
+            break;
+        if (operand->plain_operand != 0 && AddPlainText(ctxt, operand, nullptr, texts))
+            continue;
+        // Arithmetic of plain numbers gives its number as its evaluation would, without a value.
+        double number;
+        if (operand->number_only && operand->evalnumber(ctxt, number))
+        {
+            first.tag = first.value.type = kZVExecValueTagDouble;
+            first.value.double_value = number;
+        }
+        else if (!JoinEvaluate(ctxt, operand, start == 0 ? JoinLeftCode(node) : JoinRightCode(node),
+                               node->text_join == 2, first))
+        {
+            fail_at(start);
+            break;
+        }
+        if (first.tag == kZVExecValueTagDouble && texts.AddNumber(ctxt, first.value.double_value))
+            continue;
+        if (first.tag == kZVExecValueTagStringRef && texts.AddString(first.value.stringref_value))
+        {
+            JoinPieceFree(first);
+            continue;
+        }
+        have_first = true;
+        break;
+    }
+
+    bool first_held = false;  // the first operand held, not yet made text
+    bool bytes = start == 0; // every operand so far data joined by "&": the join is data
+    for (uint32_t i = start; i <= depth && failed > depth; i++)
     {
         ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
         ZVExpression *operand = i == 0 ? node->left : node->right;
-        bool room = i == 0 || node->text_join != 2 || texts.Add(reinterpret_cast<const char_t *>(" "), 1);
+        bool evaluated = i == start && have_first;
+        bool room = i == 0 || node->text_join != 2 || evaluated ||
+                    texts.Add(reinterpret_cast<const char_t *>(" "), 1);
         HeldPiece *piece = nullptr;
-        if (room && operand->plain_operand != 0 && AddPlainText(ctxt, operand, nullptr, texts))
+        if (!evaluated && room && operand->plain_operand != 0 && AddPlainText(ctxt, operand, nullptr, texts))
             bytes = false;
         else
         {
             piece = &held[count];
-            *piece = {texts.length, !room, i == 0 ? JoinLeftCode(node) : JoinRightCode(node), {}};
-            if (!JoinEvaluate(ctxt, operand, piece->code, node->text_join == 2, piece->piece))
+            *piece = {texts.length, !room, i == 0 ? JoinLeftCode(node) : JoinRightCode(node),
+                      evaluated ? first : JoinPiece{}};
+            if (!evaluated && !JoinEvaluate(ctxt, operand, piece->code, node->text_join == 2, piece->piece))
             {
                 fail_at(i);
                 break;

@@ -332,6 +332,13 @@ const Case kAppendEvaluatedJoinCases[] = {
     {"on test\nglobal gX\nput \"one\" into gX\nput \"\" into t\nput gX & change() & gX after t\n"
      "put t\nend test\nfunction change\nglobal gX\nput \"two\" into gX\nreturn \"+\"\nend change",
      "one+two", kRuns, ""},
+    // Arithmetic whose number is read without a value, under two numberFormats, and numbers too
+    // long for the quick formatting.
+    {"put \"\" into t\nput 3 into i\nput i * 2 & \",\" & i / 8 & \",\" & -i & \",\" after t\n"
+     "set the numberFormat to \"0.00\"\nput i * 2 & \",\" & i / 8 & \",\" & -i & \",\" after t\n"
+     "set the numberFormat to \"0.######\"\n"
+     "put 1e20 * 10 & \",\" & 2 ^ 70 & \",\" & 1 / 3 * 3 & \",\" & 0 - 0 after t\nput t",
+     "6,0.375,-3,6.00,0.38,-3.00,1000000000000000000000,1180591620717411303424,1,0", kRuns, ""},
     // The bench's build loop, numbers under a numberFormat.
     {"on test\nput \"t\" into t\nrepeat with i = 1 to 5\n"
      "put (i * 7919) mod 1000003 & return after t\nend repeat\nput i & (i+0.5) & i after t\n"

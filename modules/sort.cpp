@@ -481,6 +481,61 @@ static void MergePieces(NativePiece *pieces, uint32_t count, NativePiece *scratc
         MergeSort(pieces, count, scratch, [](const NativePiece &l, const NativePiece &r) { return !(l.key > r.key); });
 }
 
+// The pieces in the merge's order, by a stable radix sort of their keys made unsigned integers
+// that order as the numbers do (negative ones inverted, others with the sign bit set, -0 as 0;
+// inverted again to descend), a byte a pass, leaving out the bytes every key shares (the low
+// bytes of whole numbers, the exponent of numbers of one size). The keys are overwritten; the
+// answer is the array that holds the result. A key that is no number, or a few pieces, take the
+// merge.
+static NativePiece *SortPieces(NativePiece *pieces, uint32_t count, NativePiece *scratch, bool descending)
+{
+    constexpr uint32_t kFewPieces = 64;
+    bool numbers = count >= kFewPieces;
+    for (uint32_t i = 0; i < count && numbers; i++)
+        numbers = pieces[i].key == pieces[i].key;
+    if (!numbers)
+    {
+        MergePieces(pieces, count, scratch, descending);
+        return pieces;
+    }
+    static_assert(sizeof(double) == sizeof(uint64_t), "a key is 64 bits");
+    uint32_t counts[8][256] = {};
+    for (uint32_t i = 0; i < count; i++)
+    {
+        double x = pieces[i].key == 0 ? 0.0 : pieces[i].key;
+        uint64_t bits;
+        memcpy(&bits, &x, sizeof bits);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+        if (descending)
+            bits = ~bits;
+        memcpy(&pieces[i].key, &bits, sizeof bits);
+        for (uint32_t b = 0; b < 8; b++)
+            counts[b][(bits >> (8 * b)) & 0xFF]++;
+    }
+    NativePiece *from = pieces, *into = scratch;
+    for (uint32_t b = 0; b < 8; b++)
+    {
+        uint64_t first;
+        memcpy(&first, &from[0].key, sizeof first);
+        if (counts[b][(first >> (8 * b)) & 0xFF] == count)
+            continue;
+        uint32_t offsets[256], sum = 0;
+        for (uint32_t v = 0; v < 256; v++)
+        {
+            offsets[v] = sum;
+            sum += counts[b][v];
+        }
+        for (uint32_t i = 0; i < count; i++)
+        {
+            uint64_t bits;
+            memcpy(&bits, &from[i].key, sizeof bits);
+            into[offsets[(bits >> (8 * b)) & 0xFF]++] = from[i];
+        }
+        std::swap(from, into);
+    }
+    return from;
+}
+
 // The pieces of a native text at a native delimiter, each with its numeric key: a digit run (with
 // at most a leading "-") that fills its piece is read as it is scanned, anything else as MakeKey
 // reads the piece's text.
@@ -564,7 +619,12 @@ bool ZVSortNativeTextNumerically(ZVExecContext &ctxt, ZVStringRef text, ZVString
     // A list of lines that ends with its delimiter has no empty last line to sort.
     bool trailing = lines && count > 1 && pieces[count - 1].length == 0;
     uint32_t sorted = trailing ? count - 1 : count;
-    MergePieces(pieces, sorted, scratch, descending);
+    NativePiece *order = SortPieces(pieces, sorted, scratch, descending);
+    if (order != pieces)
+    {
+        // The trailing empty piece is not read again: only its delimiter is written.
+        std::swap(pieces, scratch);
+    }
     ZVMemoryDeallocate(scratch);
     // The sorted text holds every piece and every delimiter of the text: its length is the same.
     char_t *out;

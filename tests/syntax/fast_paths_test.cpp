@@ -650,6 +650,36 @@ const Case kDelimiterSearchCases[] = {
      "put r & word 3 of line 2 of t", "2b,3d,0,1e,d", kRuns, ""},
 };
 
+// Numeric sorts of many lines or items (sorted by their keys' bytes) give the texts whose
+// digests the unchanged engine gave, as the merge of few pieces does: halves
+// and negatives, equal keys written apart (zeros of either sign among them) kept in order both
+// ways, texts that are no number, infinities, numbers beyond 32 bits, two-character delimiters.
+const Case kManyNumericSortCases[] = {
+    {"repeat with i = 1 to 400\nput ((i * 7919) mod 1009 - 504) / 4 & return after t\n"
+     "if i mod 7 = 0 then put item (i mod 21) + 1 of \"1,01,1.0, 1,1 ,-0,0,0.0,3,-1,2.5,1e1, 2,2 "
+     ",x,,1E-1,12 cm,+5,0x10,nan\" & return after t\n"
+     "if i mod 50 = 0 then put item (i div 50) of "
+     "\"1e300,-1e300,1e309,-1e309,inf,-inf,4294967296,-4294967297\" & return after t\n"
+     "end repeat\nput t into v\nsort lines of t numeric\nsort lines of v descending numeric\n"
+     "put the number of lines of t & \"|\" & base64Encode(md5Digest(t)) & \"|\" & "
+     "base64Encode(md5Digest(v)) & \"|\" & line 1 to 3 of t & \"|\" & line -3 to -1 of t",
+     "465|xwCLByqbdnW49smftP+TZw==|zyfUG4g2XPqp6bDv4x1L4g==|-1e309\nx\nx|4294967296\n1e300\n1e309", kRuns, ""},
+    {"set the itemDelimiter to \";;\"\nrepeat with i = 1 to 200\n"
+     "put item (i mod 6) + 1 of \"-0;;0;;0.0;;-1e-400;;-0.0;;x\" & \",\" & i mod 3 into p\n"
+     "put char 1 to -3 of p & \";;\" after t\nput (i mod 37) - 18 & \";;\" after t\nend repeat\n"
+     "sort items of t numeric\nput t into v\nsort items of v descending numeric\n"
+     "put the number of items of t & \"|\" & base64Encode(md5Digest(t)) & \"|\" & "
+     "base64Encode(md5Digest(v)) & \"|\" & item 1 to 8 of t & \"|\" & item 95 to 110 of v",
+     "401|7qyXZ0j4gGewv/0jtbb7Sg==|YbXJS/ikLyUaFmTMOUMpQg==|x;;x;;x;;x;;x;;x;;x;;x|"
+     "-0;;0;;0.0;;-1e-400;;-0.0;;-0;;0;;0.0;;-1e-400;;-0.0;;-0;;0;;0;;0.0;;-1e-400;;-0.0",
+     kRuns, ""},
+};
+
+TEST_F(FastPathsTest, NumericSortsOfManyPiecesGiveTheGeneralOrder)
+{
+    ExpectScripts(kManyNumericSortCases);
+}
+
 // A chunk of a variable read as a number gives what the chunk's text gives (the same chunk of an
 // expression, "t & empty", takes the general path): numbers, empty text, octals, ordinals, ranges,
 // text that is no number (the same error), a variable holding a number, UTF-16 text.

@@ -1127,11 +1127,12 @@ bool ZVStringIsEmpty(ZVStringRef string)
 
 uint32_t ZVStringCopyNativeChars(ZVStringRef string, char_t *r_chars, uint32_t room)
 {
-    ZVStringRef text = ZVStringResolve(string);
-    if (!ZVStringStorageIsNative(text) || text->length > room)
+    uint32_t length;
+    const char_t *native = ZVStringPeekNativeChars(string, length);
+    if (native == nullptr || length > room)
         return UINT32_MAX;
-    ZVStringCopyNativeUnits(r_chars, text->native, text->length);
-    return text->length;
+    ZVStringCopyNativeUnits(r_chars, native, length);
+    return length;
 }
 
 const char_t *ZVStringGetNativeCharPointer(ZVStringRef string)

@@ -9,18 +9,11 @@
 namespace
 {
 
+// The file's bytes, or "<missing>".
 std::string ReadWhole(const std::string &path)
 {
-    FILE *file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return "<missing>";
     std::string bytes;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    fclose(file);
-    return bytes;
+    return ReadFile(path, bytes) ? bytes : "<missing>";
 }
 
 TEST(QuitTest, FilesLeftOpenHoldWhatWasWritten)

@@ -31,7 +31,6 @@ ZVObject *ZVDragSource = nullptr;
 ZVObject *ZVDragDestination = nullptr;
 uint32_t ZVDragAction = 0;
 uint32_t ZVAllowableDragActions = 2;
-ZVScriptRingEntry *ZVFrontScripts = nullptr;
 ZVScriptRingEntry *ZVBackScripts = nullptr;
 const ZVPropertyInfo *ZVObjectPropertyTable = nullptr;
 uint32_t ZVObjectPropertyTableCount = 0;
@@ -341,25 +340,6 @@ void ZVObjectBaseClose(ZVObject *object)
         delete object->handlerlist;
         object->handlerlist = nullptr;
     }
-}
-
-void ZVObjectRetainInUse(ZVObject *object)
-{
-    if (object->inusecount >= 254)
-    {
-        // The count cannot follow any further: parsed scripts are no longer freed on close.
-        ZVObjectScriptFreeing = false;
-        return;
-    }
-    object->inusecount++;
-}
-
-void ZVObjectReleaseInUse(ZVObject *object)
-{
-    if (object->inusecount > 0 && object->inusecount < 254)
-        object->inusecount--;
-    else if (object->inusecount == 254 && ZVObjectScriptFreeing)
-        object->inusecount--;
 }
 
 // ---- The virtual operations' base behaviour ------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
+#include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/script_object.h"
 
@@ -450,9 +451,24 @@ void ZVObjectBaseClose(ZVObject *object);
 // object's in-use count would pass 254.
 extern bool ZVObjectScriptFreeing;
 // Counts one more running handler of the object (and turns script freeing off when the count
-// would pass 254), and one less.
-void ZVObjectRetainInUse(ZVObject *object);
-void ZVObjectReleaseInUse(ZVObject *object);
+// would pass 254), and one less. Inline: every handler call counts its object.
+inline void ZVObjectRetainInUse(ZVObject *object)
+{
+    if (object->inusecount >= 254) [[unlikely]]
+    {
+        // The count cannot follow any further: parsed scripts are no longer freed on close.
+        ZVObjectScriptFreeing = false;
+        return;
+    }
+    object->inusecount++;
+}
+inline void ZVObjectReleaseInUse(ZVObject *object)
+{
+    if (object->inusecount > 0 && object->inusecount < 254) [[likely]]
+        object->inusecount--;
+    else if (object->inusecount == 254 && ZVObjectScriptFreeing)
+        object->inusecount--;
+}
 
 // The current drag source and destination; closing such an object clears them.
 extern ZVObject *ZVDragSource;
@@ -505,7 +521,6 @@ public:
     ZVObject *object = nullptr; // not owned
     bool dead = false;          // skipped; the entry stays in the ring until purged
 };
-extern ZVScriptRingEntry *ZVFrontScripts;
 extern ZVScriptRingEntry *ZVBackScripts;
 void ZVScriptRingMarkDead(ZVScriptRingEntry *head, ZVObject *object);
 // Frees the dead entries of both rings (once per main-loop pass, when no script runs).

@@ -3,6 +3,7 @@
 #include "script/exec_context.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/foundation.h"
 #include "script/handler.h"
@@ -12,18 +13,30 @@
 ZVExecContext *ZVCurrentExecContext = nullptr;
 ZVVariable *ZVresult = nullptr;
 
+// A reference of each delimiter the context has (a record never set has none).
+static void RetainDelimiters(ZVExecContext &ctxt)
+{
+    for (ZVStringRef delimiter : {ctxt.item_delimiter, ctxt.column_delimiter, ctxt.line_delimiter, ctxt.row_delimiter})
+        if (delimiter != nullptr)
+            ZVValueRetain(delimiter);
+}
+
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source)
 {
     ctxt = source;
-    ZVValueRetain(ctxt.item_delimiter);
-    ZVValueRetain(ctxt.column_delimiter);
-    ZVValueRetain(ctxt.line_delimiter);
-    ZVValueRetain(ctxt.row_delimiter);
+    if (ctxt.delimiters_held)
+        RetainDelimiters(ctxt);
 }
 
 // Retains the new delimiter before releasing the old, so setting a delimiter to itself is safe.
-static void ReplaceDelimiter(ZVStringRef &slot, ZVStringRef delimiter)
+// The first replacement takes a reference of each shared default the context holds.
+static void ReplaceDelimiter(ZVExecContext &ctxt, ZVStringRef &slot, ZVStringRef delimiter)
 {
+    if (!ctxt.delimiters_held)
+    {
+        RetainDelimiters(ctxt);
+        ctxt.delimiters_held = 1;
+    }
     ZVValueRetain(delimiter);
     ZVValueRelease(slot);
     slot = delimiter;
@@ -31,22 +44,22 @@ static void ReplaceDelimiter(ZVStringRef &slot, ZVStringRef delimiter)
 
 void ZVExecContextSetItemDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
 {
-    ReplaceDelimiter(ctxt.item_delimiter, delimiter);
+    ReplaceDelimiter(ctxt, ctxt.item_delimiter, delimiter);
 }
 
 void ZVExecContextSetColumnDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
 {
-    ReplaceDelimiter(ctxt.column_delimiter, delimiter);
+    ReplaceDelimiter(ctxt, ctxt.column_delimiter, delimiter);
 }
 
 void ZVExecContextSetLineDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
 {
-    ReplaceDelimiter(ctxt.line_delimiter, delimiter);
+    ReplaceDelimiter(ctxt, ctxt.line_delimiter, delimiter);
 }
 
 void ZVExecContextSetRowDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
 {
-    ReplaceDelimiter(ctxt.row_delimiter, delimiter);
+    ReplaceDelimiter(ctxt, ctxt.row_delimiter, delimiter);
 }
 
 // ---- Raising execution errors -----------------------------------------------------------------

@@ -46,8 +46,11 @@ struct ZVExecContext
     uint8_t use_system_date;
     uint8_t use_unicode;
     uint8_t numeric_hint; // 1 while an operand is evaluated for a number
+    // 0 while the four delimiters are the shared ones, which the context then does not hold (most
+    // handlers never set one); 1 once one was set, and each of the four holds a reference.
+    uint8_t delimiters_held;
 
-    ZVStringRef item_delimiter; // each owned, of any length
+    ZVStringRef item_delimiter; // of any length
     ZVStringRef column_delimiter;
     ZVStringRef line_delimiter;
     ZVStringRef row_delimiter;
@@ -67,8 +70,8 @@ extern ZVExecContext *ZVCurrentExecContext;
 // ---- Records --------------------------------------------------------------------------------
 
 // Sets every field of the record: the three pointers, the defaults (status 1, format 8, 6, 0,
-// cutoff 35, options 0) and the shared delimiters ",", tab, LF and LF, retained. Inline, as is
-// the release below: every handler call makes and drops a context.
+// cutoff 35, options 0) and the shared delimiters ",", tab, LF and LF, not retained until one of
+// them is replaced. Inline, as is the release below: every handler call makes and drops a context.
 // A field added to the record needs its default here.
 static_assert(sizeof(ZVExecContext) == 96, "ZVExecContextInit sets every field");
 inline void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHandlerlist *handler_list,
@@ -93,13 +96,14 @@ inline void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHan
     ctxt.use_system_date = 0;
     ctxt.use_unicode = 0;
     ctxt.numeric_hint = 0;
-    ctxt.item_delimiter = ZVValueRetain(ZVCommaString);
-    ctxt.column_delimiter = ZVValueRetain(ZVTabString);
-    ctxt.line_delimiter = ZVValueRetain(ZVNewlineString);
-    ctxt.row_delimiter = ZVValueRetain(ZVNewlineString);
+    ctxt.delimiters_held = 0;
+    ctxt.item_delimiter = ZVCommaString;
+    ctxt.column_delimiter = ZVTabString;
+    ctxt.line_delimiter = ZVNewlineString;
+    ctxt.row_delimiter = ZVNewlineString;
 }
-// Copies every field (the status too) and retains the four delimiters once more. The target is
-// not destroyed first.
+// Copies every field (the status too) and retains the four delimiters once more where the source
+// holds them. The target is not destroyed first.
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source);
 // ZVValueRelease in place: the delimiters are mostly the shared ones, whose counts only go down
 // here.
@@ -109,13 +113,17 @@ inline void ZVExecContextReleaseDelimiter(ZVStringRef delimiter)
     if (value != nullptr && --value->references == 0) [[unlikely]]
         ZVValueDestroy(value);
 }
-// Releases the four delimiters; nothing else is owned.
+// Releases the four delimiters where the context holds them; nothing else is owned.
 inline void ZVExecContextDestroy(ZVExecContext &ctxt)
 {
-    ZVExecContextReleaseDelimiter(ctxt.item_delimiter);
-    ZVExecContextReleaseDelimiter(ctxt.column_delimiter);
-    ZVExecContextReleaseDelimiter(ctxt.line_delimiter);
-    ZVExecContextReleaseDelimiter(ctxt.row_delimiter);
+    if (ctxt.delimiters_held) [[unlikely]]
+    {
+        ZVExecContextReleaseDelimiter(ctxt.item_delimiter);
+        ZVExecContextReleaseDelimiter(ctxt.column_delimiter);
+        ZVExecContextReleaseDelimiter(ctxt.line_delimiter);
+        ZVExecContextReleaseDelimiter(ctxt.row_delimiter);
+        ctxt.delimiters_held = 0;
+    }
     ctxt.item_delimiter = ctxt.column_delimiter = ctxt.line_delimiter = ctxt.row_delimiter = nullptr;
 }
 

@@ -29,6 +29,7 @@ bool ZVScreenUpdatePending = false;
 bool ZVDynamicPathFlag = false;
 ZVScriptObject *ZVDynamicPathCard = nullptr;
 ZVContextStack ZVExecContextStack = {};
+ZVScriptRingEntry *ZVFrontScripts = nullptr;
 
 // ---- The statement loop ------------------------------------------------------------------------
 
@@ -379,7 +380,9 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
     }
     else
     {
-        ZVExecStatus front = ZVTheMessagePathHost.Get().FrontScriptsHandle(kind, name, arguments);
+        ZVExecStatus front = ZVFrontScripts == nullptr
+                                 ? kZVExecStatusNotHandled
+                                 : ZVTheMessagePathHost.Get().FrontScriptsHandle(kind, name, arguments);
         outcome = front;
         if (front == kZVExecStatusPass || front == kZVExecStatusNotHandled)
         {

@@ -42,6 +42,10 @@ protected:
     ~ZVMessagePathHost() = default;
 };
 extern ZVWired<ZVMessagePathHost> ZVTheMessagePathHost;
+// The ring of front scripts, which the objects keep: none while no object was ever inserted, and
+// a handler call then asks no host.
+class ZVScriptRingEntry;
+extern ZVScriptRingEntry *ZVFrontScripts;
 
 // The names under which libraries of external code are known.
 class ZVLibraryNameHost

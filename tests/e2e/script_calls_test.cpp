@@ -551,6 +551,75 @@ end withArgs
         << outcome.err;
 }
 
+// A handler that sets no delimiter shares the defaults; one that sets any, by "do" too, or sets one
+// back to its default, holds its own until it ends: the caller's stay as they were, a delimiter
+// kept in a global outlives the call, and many calls that set and do not set one in turn leave
+// the caller's as it set them. The expected lines are the unchanged engine's.
+TEST_F(ScriptCallsTest, DelimitersSharedUntilACallSetsOne)
+{
+    const std::string script = R"(on startUp
+  put "a:" & setOnly("line") & "|" & the itemDelimiter & the lineDelimiter
+  put "b:" & backToDefault() & "|" & the itemDelimiter
+  put "c:" & viaDo() & "|" & the itemDelimiter & (the lineDelimiter is return)
+  put "d:" & value("the itemDelimiter & the columnDelimiter is tab") & "|" & nested(2)
+  set the itemDelimiter to "/"
+  put "e:" & kept() & "|" & the itemDelimiter & "|" & gKept()
+  put 0 into t
+  repeat with i = 1 to 300
+    if i mod 3 is 0 then add length(setOnly("row")) to t
+    else add length(plain()) to t
+  end repeat
+  put "f:" & t & "|" & the itemDelimiter & "|" & item 2 of "x/y,z"
+  set the itemDelimiter to comma
+  put "g:" & item 2 of "x/y,z" & "|" & plain()
+  quit 0
+end startUp
+
+function setOnly which
+  do "set the" && which & "Delimiter to" && quote & "#" & quote
+  if which is "line" then return line 2 of "p#q" & the itemDelimiter
+  return the rowDelimiter & the itemDelimiter
+end setOnly
+
+function backToDefault
+  set the itemDelimiter to comma
+  set the lineDelimiter to return
+  return item 2 of "1,2" & (the lineDelimiter is return)
+end backToDefault
+
+function viaDo
+  do "set the itemDelimiter to " & quote & ";" & quote & return & "put item 2 of " & quote & "u;v" & quote & " into x" & return & "return x & the itemDelimiter"
+  return the result & "~" & the itemDelimiter
+end viaDo
+
+function nested n
+  if n = 0 then return the itemDelimiter
+  set the itemDelimiter to n
+  return nested(n - 1) & the itemDelimiter
+end nested
+
+global gK
+function kept
+  set the columnDelimiter to "!"
+  put the columnDelimiter & the itemDelimiter into gK
+  return the columnDelimiter
+end kept
+
+function gKept
+  global gK
+  return gK & (the columnDelimiter is tab)
+end gKept
+
+function plain
+  return the itemDelimiter & the lineDelimiter
+end plain
+)";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "a:,|,\nb:2true|,\nc:v;|,true\nd:false|,12\ne:!|/|!,true\nf:600|/|y,z\ng:z|,\n")
+        << outcome.err;
+}
+
 TEST_F(ScriptCallsTest, CallsToTheObjectsOwnHandlerGiveWhatTheMessagePathGives)
 {
     struct Case

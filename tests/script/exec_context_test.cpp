@@ -96,23 +96,42 @@ TEST_F(ExecContextTest, FreshContextHasTheDefaults)
     EXPECT_EQ(ctxt.parent_script_use, nullptr);
 }
 
-TEST_F(ExecContextTest, CopyHoldsTheSameDelimitersWithOneMoreReference)
+TEST_F(ExecContextTest, CopyHoldsTheSameDelimitersWithOneMoreReferenceOnceOneIsSet)
 {
     int32_t comma = Refs(ZVCommaString), tab = Refs(ZVTabString);
     int32_t newline = Refs(ZVNewlineString);
     ctxt.status = kZVExecStatusExitRepeat;
     ctxt.line = 7;
+    // A context that set no delimiter, and its copy, share the defaults without holding them.
     ZVExecContext copy;
     ZVExecContextCopy(copy, ctxt);
     EXPECT_EQ(copy.status, kZVExecStatusExitRepeat);
     EXPECT_EQ(copy.line, 7);
     EXPECT_EQ(copy.item_delimiter, ZVCommaString);
-    EXPECT_EQ(Refs(ZVCommaString), comma + 1);
-    EXPECT_EQ(Refs(ZVTabString), tab + 1);
-    EXPECT_EQ(Refs(ZVNewlineString), newline + 2);
+    EXPECT_EQ(Refs(ZVCommaString), comma);
     ZVExecContextDestroy(copy);
     EXPECT_EQ(Refs(ZVCommaString), comma);
+
+    // Once one is set, the context holds all four, and a copy each once more.
+    ZVStringRef bar = MakeString("|");
+    ZVExecContextSetRowDelimiter(ctxt, bar);
+    EXPECT_EQ(Refs(ZVCommaString), comma + 1);
+    EXPECT_EQ(Refs(ZVTabString), tab + 1);
+    EXPECT_EQ(Refs(ZVNewlineString), newline + 1);
+    EXPECT_EQ(Refs(bar), 2);
+    ZVExecContextCopy(copy, ctxt);
+    EXPECT_EQ(copy.row_delimiter, bar);
+    EXPECT_EQ(Refs(ZVCommaString), comma + 2);
+    EXPECT_EQ(Refs(ZVNewlineString), newline + 2);
+    EXPECT_EQ(Refs(bar), 3);
+    ZVExecContextDestroy(copy);
+    ZVExecContextDestroy(ctxt);
+    EXPECT_EQ(Refs(ZVCommaString), comma);
+    EXPECT_EQ(Refs(ZVTabString), tab);
     EXPECT_EQ(Refs(ZVNewlineString), newline);
+    EXPECT_EQ(Refs(bar), 1);
+    ZVValueRelease(bar);
+    ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
 }
 
 TEST_F(ExecContextTest, DelimitersAreReplacedWithTheirReferences)

@@ -221,28 +221,72 @@ bool Refill(uint32_t c)
     return true;
 }
 
-// A block of the size's class, or nullptr when the C allocator must serve.
-inline void *SmallAllocate(size_t size)
+// Refills the class and takes a block from it; nullptr when the C allocator must serve. Kept out
+// of line, so that the common allocation saves no registers for the refill.
+__attribute__((noinline)) void *SmallAllocateRefilled(uint32_t c)
 {
-    uint32_t c = uint32_t((size - 1) / kSmallGranule);
     ClassCache &cache = t_cache.classes[c];
+    size_t block_size = (c + 1) * kSmallGranule;
     for (;;)
     {
+        if (!Refill(c))
+            return nullptr;
         if (cache.free != nullptr)
         {
             SmallBlock *block = cache.free;
             cache.free = block->next;
             return block;
         }
-        size_t block_size = (c + 1) * kSmallGranule;
         if (cache.next != nullptr && cache.next + block_size <= cache.end)
         {
             void *block = cache.next;
             cache.next += block_size;
             return block;
         }
-        if (!Refill(c))
-            return nullptr;
+    }
+}
+
+// A block of the size's class, or nullptr when the C allocator must serve.
+inline void *SmallAllocate(size_t size)
+{
+    uint32_t c = uint32_t((size - 1) / kSmallGranule);
+    ClassCache &cache = t_cache.classes[c];
+    if (cache.free != nullptr)
+    {
+        SmallBlock *block = cache.free;
+        cache.free = block->next;
+        return block;
+    }
+    size_t block_size = (c + 1) * kSmallGranule;
+    if (cache.next != nullptr && cache.next + block_size <= cache.end)
+    {
+        void *block = cache.next;
+        cache.next += block_size;
+        return block;
+    }
+    return SmallAllocateRefilled(c);
+}
+
+// Clears the granules of a small block that the size reaches: a record's few granules cost less
+// so than a call of memset, or a string store of unknown length.
+inline void SmallClear(void *block, size_t size)
+{
+    struct Granule
+    {
+        uint64_t words[2];
+    };
+    static_assert(sizeof(Granule) == kSmallGranule && kSmallClassCount == 8);
+    Granule *g = static_cast<Granule *>(block);
+    switch ((size - 1) / kSmallGranule)
+    {
+    case 7: g[7] = Granule{}; [[fallthrough]];
+    case 6: g[6] = Granule{}; [[fallthrough]];
+    case 5: g[5] = Granule{}; [[fallthrough]];
+    case 4: g[4] = Granule{}; [[fallthrough]];
+    case 3: g[3] = Granule{}; [[fallthrough]];
+    case 2: g[2] = Granule{}; [[fallthrough]];
+    case 1: g[1] = Granule{}; [[fallthrough]];
+    default: g[0] = Granule{};
     }
 }
 
@@ -588,7 +632,7 @@ bool ZVMemoryNewRecord(size_t size, void *&block)
     if (!ShouldFail(size))
     {
         if (ZV_SMALL_BLOCKS && size <= kSmallLimit && (b = SmallAllocate(size)) != nullptr)
-            memset(b, 0, size);
+            SmallClear(b, size);
         else
             b = calloc(1, size);
     }

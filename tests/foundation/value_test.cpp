@@ -419,16 +419,19 @@ TEST_F(ValueTest, MemoryFunctions)
     ZVErrorFetch();
 }
 
-// Records come zeroed and distinct at every size, also when reused, and a record may be freed by
-// another thread than the one that made it (both threads then reuse their lists).
+// Records come zeroed and distinct at every size, also when reused (every size of every small
+// class, to the last byte of its last granule), and a record may be freed by another thread than
+// the one that made it (both threads then reuse their lists).
 TEST_F(ValueTest, RecordsAreZeroedDistinctAndCrossThreads)
 {
+    std::vector<size_t> sizes = {0, 4096};
+    for (size_t size = 1; size <= 130; size++)
+        sizes.push_back(size);
     std::vector<unsigned char *> records;
     for (int round = 0; round < 2; round++)
     {
-        for (size_t size : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(128), size_t(129),
-                            size_t(4096)})
-            for (int i = 0; i < 300; i++)
+        for (size_t size : sizes)
+            for (int i = 0; i < 40; i++)
             {
                 void *block = nullptr;
                 ASSERT_TRUE(ZVMemoryNewRecord(size, block));

@@ -7,11 +7,13 @@
 #include "foundation/name.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "foundation/memory.h"
 #include "foundation/native_chars.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "foundation/string_private.h"
 #include "foundation/value.h"
 
 struct __ZVName : __ZVValue
@@ -196,18 +198,39 @@ static bool CreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
     return CreateInGroup(string, hash, r_name);
 }
 
+// The name of exactly the text in the group of the key (none), or nullptr.
+static ZVNameRef FindInGroup(ZVNameRef key, ZVStringRef string)
+{
+    for (ZVNameRef name = key; name != nullptr && name->key == key; name = name->next)
+        if (ZVStringIsEqualTo(string, name->string, kZVStringOptionCompareExact))
+            return name;
+    return nullptr;
+}
+
+// Enters a new name, its string and hash set, into the group of the key, or as the key of a group
+// of its own when there is none.
+static void EnterIntoGroup(ZVNameRef name, ZVNameRef key)
+{
+    if (key != nullptr)
+    {
+        name->key = ZVValueRetain(key);
+        EnterMember(name);
+    }
+    else
+    {
+        name->key = name;
+        EnterKey(name);
+    }
+}
+
 // The name of the text in its caseless group, made when the group has none of the exact text.
 static bool CreateInGroup(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
 {
     ZVNameRef key = FindGroup(string, hash);
-    if (key != nullptr)
+    if (ZVNameRef found = FindInGroup(key, string))
     {
-        for (ZVNameRef name = key; name != nullptr && name->key == key; name = name->next)
-            if (ZVStringIsEqualTo(string, name->string, kZVStringOptionCompareExact))
-            {
-                r_name = ZVValueRetain(name);
-                return true;
-            }
+        r_name = ZVValueRetain(found);
+        return true;
     }
 
     ZVNameRef name;
@@ -220,17 +243,7 @@ static bool CreateInGroup(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
         return false;
     }
     name->hash = hash;
-
-    if (key != nullptr)
-    {
-        name->key = ZVValueRetain(key);
-        EnterMember(name);
-    }
-    else
-    {
-        name->key = name;
-        EnterKey(name);
-    }
+    EnterIntoGroup(name, key);
     r_name = name;
     return true;
 }
@@ -340,6 +353,87 @@ ZVNameRef ZVNameLookupCString(const char *cstring)
     if (s_constant_count < s_constant_capacity)
         s_constants[s_constant_count++] = name;
     return name;
+}
+
+// A new name and its string, made in place in one block that is never freed.
+struct ConstantRecord
+{
+    __ZVName name;
+    __ZVString string;
+};
+
+bool ZVNameCreateConstants(const ZVNameConstantRow *rows, uint32_t count)
+{
+    // Room to keep every name at once, and one block for all the records and texts.
+    size_t text_bytes = 0;
+    for (uint32_t i = 0; i < count; i++)
+        text_bytes += strlen(rows[i].text) + 1;
+    uint32_t capacity = s_constant_capacity;
+    ZVNameRef *constants = s_constants;
+    void *block = nullptr;
+    if (s_buckets == nullptr || s_constant_count + count < s_constant_count ||
+        (s_constant_count + count > capacity &&
+         !ZVMemoryResizeArray(s_constant_count + count, constants, capacity)))
+        return false;
+    s_constants = constants;
+    s_constant_capacity = capacity;
+    // Each record is cleared as it is made: the block is not cleared whole first.
+    if (!ZVMemoryAllocate(sizeof(ConstantRecord) * count + text_bytes, block))
+        return false;
+    ConstantRecord *records = static_cast<ConstantRecord *>(block);
+    char_t *texts = reinterpret_cast<char_t *>(records + count);
+    uint32_t made = 0;
+
+    for (uint32_t i = 0; i < count; i++)
+    {
+        if (*rows[i].name != nullptr)
+            continue;
+        const char_t *chars = reinterpret_cast<const char_t *>(rows[i].text);
+        uint32_t length = uint32_t(strlen(rows[i].text));
+        uint32_t hash = ZVNativeHash(chars, length, kZVStringOptionCompareFolded);
+        ZVNameRef found = length == 0 ? ZVEmptyName : FindNative(chars, length, hash);
+        if (found != nullptr)
+        {
+            *rows[i].name = ZVValueRetain(found);
+            continue;
+        }
+
+        ConstantRecord &record = records[made++];
+        record = ConstantRecord{};
+        memcpy(texts, chars, length);
+        texts[length] = 0;
+        ZVStringRef string = &record.string;
+        string->references = 1;
+        string->flags = kZVValueTypeCodeString << kZVValueFlagTypeCodeShift | kZVStringFlagFacts;
+        string->native = texts;
+        string->length = length;
+        texts += length + 1;
+
+        ZVNameRef name = &record.name;
+        // The caller's reference and the one kept, which never goes: the records stay.
+        name->references = 2;
+        name->flags = kZVValueTypeCodeName << kZVValueFlagTypeCodeShift;
+        name->string = string;
+        name->hash = hash;
+        // A name of another case or form already made puts this one in its group; one of the
+        // same text in other storage is the name.
+        ZVNameRef key = FindGroup(string, hash);
+        if (ZVNameRef same = FindInGroup(key, string))
+        {
+            *rows[i].name = ZVValueRetain(same);
+            made--;
+            continue;
+        }
+        EnterIntoGroup(name, key);
+        // Kept like a name handed out by ZVNameLookupCString (the room is there).
+        name->flags |= kNameFlagConstant;
+        s_constants[s_constant_count++] = name;
+        *rows[i].name = name;
+    }
+    // Every text was a name already: the block holds nothing.
+    if (made == 0)
+        ZVMemoryDelete(block);
+    return true;
 }
 
 ZVNameRef ZVNameFind(ZVStringRef string)

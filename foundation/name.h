@@ -22,6 +22,17 @@ bool ZVNameCreateWithInteger(int32_t number, ZVNameRef &r_name);
 // The name of a C-string literal; never released by the caller, lives to the end of the program
 // (and stays the name of its text across a finalise and a later initialise).
 ZVNameRef ZVNameLookupCString(const char *cstring);
+// A name to make with its text.
+struct ZVNameConstantRow
+{
+    ZVNameRef *name;
+    const char *text;
+};
+// Gives each row that holds none yet the name of its native text, with one reference for the
+// caller. The new names are made at once, in one block; like those of ZVNameLookupCString, they
+// live to the end of the program and stay the names of their texts across a finalise and a
+// later initialise. False (and nothing made) when memory runs out.
+bool ZVNameCreateConstants(const ZVNameConstantRow *rows, uint32_t count);
 // The key of the string's caseless group, or nullptr; creates nothing.
 ZVNameRef ZVNameFind(ZVStringRef string);
 // The name of exactly the text (borrowed), or nullptr; creates nothing.

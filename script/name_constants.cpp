@@ -625,21 +625,7 @@ const ZVNameConstantInfo ZVNameConstantTable[] = {
 
 const uint32_t ZVNameConstantCount = sizeof(ZVNameConstantTable) / sizeof(ZVNameConstantTable[0]);
 
-bool ZVNameConstantsInitialize()
-{
-    for (uint32_t i = 0; i < ZVNameConstantCount; i++)
-    {
-        const ZVNameConstantInfo &row = ZVNameConstantTable[i];
-        if (*row.name != nullptr)
-            continue;
-        if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(row.text), uint32_t(strlen(row.text)), *row.name))
-        {
-            ZVNameConstantsFinalize();
-            return false;
-        }
-    }
-    return true;
-}
+bool ZVNameConstantsInitialize() { return ZVNameCreateConstants(ZVNameConstantTable, ZVNameConstantCount); }
 
 void ZVNameConstantsFinalize()
 {

@@ -4,6 +4,7 @@
 // comparing texts. Each global is a borrowed reference, never none while the engine runs.
 #pragma once
 
+#include "foundation/name.h"
 #include "foundation/types.h"
 
 // The engine version as scripts see it; a build setting.
@@ -18,11 +19,7 @@ bool ZVNameConstantsInitialize();
 void ZVNameConstantsFinalize();
 
 // The table the two steps walk, in creation order: the global each row fills and its text.
-struct ZVNameConstantInfo
-{
-    ZVNameRef *name;
-    const char *text;
-};
+typedef ZVNameConstantRow ZVNameConstantInfo;
 extern const ZVNameConstantInfo ZVNameConstantTable[];
 extern const uint32_t ZVNameConstantCount;
 

@@ -170,6 +170,64 @@ TEST_F(Name, LookedUpNamesSurviveReinitialisation)
     EXPECT_EQ(__ZVNameTableGetGroupCount(), groups);
 }
 
+// Names made at once are the names their texts would have been given one by one: a text made
+// before gives the name there is; one equal but for case joins its group; a text twice gives one
+// name; the empty text the empty name; a row that holds a name already is left alone. The new
+// ones are kept like looked-up names: still the names of their texts after a finalise and an
+// initialise, their groups with them.
+TEST_F(Name, NamesMadeAtOnceAreTheNamesOfTheirTexts)
+{
+    ZVNameRef before = Make("batchBefore");
+    ZVNameRef upper = Make("BATCHGROUP");
+    ZVNameRef wide = MakeUnicode(u"batchWide");
+    ZVNameRef held = Make("batchHeld");
+    const char *const texts[] = {"batchBefore", "batchgroup", "batchWide", "batchNew", "batchNEW", "", "batchNew", "batchSkipped"};
+    const uint32_t count = sizeof texts / sizeof texts[0];
+    ZVNameRef names[count] = {};
+    names[count - 1] = held;
+    ZVNameConstantRow rows[count];
+    for (uint32_t i = 0; i < count; i++)
+        rows[i] = {&names[i], texts[i]};
+    ASSERT_TRUE(ZVNameCreateConstants(rows, count));
+
+    ASSERT_NE(names[3], nullptr);
+    const ZVNameRef same[count] = {before, nullptr, wide, nullptr, nullptr, ZVEmptyName, names[3], held};
+    const ZVNameRef keys[count] = {before, upper, wide, names[3], names[3], ZVEmptyName, names[3], held};
+    for (uint32_t i = 0; i + 1 < count; i++)
+    {
+        SCOPED_TRACE(texts[i]);
+        ZVNameRef name = names[i];
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(Text(name), texts[i]);
+        if (same[i] != nullptr)
+            EXPECT_EQ(name, same[i]);
+        EXPECT_EQ(ZVNameGetKey(name), keys[i]);
+        ZVNameRef one_by_one = Make(texts[i]);
+        EXPECT_EQ(one_by_one, name);
+        ZVValueRelease(one_by_one);
+    }
+    EXPECT_EQ(names[count - 1], held);
+    EXPECT_EQ(ZVNameFindWithNativeChars(reinterpret_cast<const char_t *>("batchSkipped"), 12), nullptr);
+    EXPECT_NE(names[1], upper);
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(names[1], upper));
+    EXPECT_FALSE(ZVNameIsEqualToCaseless(names[3], before));
+    EXPECT_EQ(ZVNameLookupCString("batchNew"), names[3]);
+
+    ZVNameRef made = names[3], member = names[4];
+    for (ZVNameRef name : names)
+        ZVValueRelease(name);
+    for (ZVNameRef name : {before, upper, wide})
+        ZVValueRelease(name);
+    ZVFoundationFinalize();
+    ASSERT_TRUE(ZVFoundationInitialize());
+    ZVNameRef again = Make("batchNew"), caseless = Make("BatchNew");
+    EXPECT_EQ(again, made);
+    EXPECT_EQ(ZVNameGetKey(member), made);
+    EXPECT_EQ(ZVNameGetKey(caseless), made);
+    ZVValueRelease(caseless);
+    ZVValueRelease(again);
+}
+
 TEST_F(Name, TableDoublesAndHalves)
 {
     ASSERT_EQ(__ZVNameTableGetCapacity(), 1024u);

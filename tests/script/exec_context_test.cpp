@@ -650,16 +650,27 @@ TEST(NameConstantsTest, EveryConstantIsMadeOnceAndReleasedOnce)
     EXPECT_EQ(texts.size(), 296u);
     EXPECT_EQ(names.size(), 296u);
     EXPECT_EQ(ZVNameWin32, ZVNamePlatformWin32);
-    EXPECT_EQ(Refs(ZVNameWin32), 2);
-    EXPECT_EQ(Refs(ZVNameMouseUp), 1);
+    // Each row's reference, and the one every constant keeps to the end of the program.
+    EXPECT_EQ(Refs(ZVNameWin32), 3);
+    EXPECT_EQ(Refs(ZVNameMouseUp), 2);
     EXPECT_STREQ(ZVStringGetNativeCString(ZVNameGetString(ZVNameEngineVersion)), ZV_ENGINE_VERSION);
 
-    // Holding one name past finalise shows that each constant gave back exactly its own reference.
+    // Holding one name past finalise shows that each constant gave back exactly its own reference;
+    // the next initialise makes the same names again.
     ZVNameRef held = ZVValueRetain(ZVNameWin32);
+    ZVNameRef mouse_up = ZVNameMouseUp;
     ZVNameConstantsFinalize();
     EXPECT_EQ(ZVNameWin32, nullptr);
-    EXPECT_EQ(Refs(held), 1);
+    EXPECT_EQ(Refs(held), 2);
+    EXPECT_EQ(Refs(mouse_up), 1);
     ZVValueRelease(held);
+    ZVFoundationFinalize();
+    ASSERT_TRUE(ZVFoundationInitialize());
+    ASSERT_TRUE(ZVNameConstantsInitialize());
+    EXPECT_EQ(ZVNameWin32, held);
+    EXPECT_EQ(ZVNameMouseUp, mouse_up);
+    EXPECT_EQ(Refs(ZVNameWin32), 3);
+    ZVNameConstantsFinalize();
     ZVFoundationFinalize();
 }
 

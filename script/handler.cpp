@@ -19,7 +19,9 @@
 #include "script/display_host.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 bool ZVHandlerPassed = false;
 
@@ -487,17 +489,38 @@ ZVContainer *ZVHandlerGetParameterContainer(ZVHandler *handler, uint16_t index)
 namespace
 {
 
-// The running state a recursive call saves and restores.
+// The running state a recursive call saves and restores: the handler's block of its seven fields,
+// copied whole.
 struct Frame
 {
     ZVVariable **variables;
     ZVContainer **parameter_containers;
     uint8_t *parameter_borrowed;
-    uint16_t variable_count;
-    uint16_t parameter_container_count;
     uint16_t passed_count;
+    uint16_t parameter_container_count;
+    uint16_t variable_count;
     uint8_t variables_in_frame;
 };
+static_assert(std::is_standard_layout_v<ZVHandler>);
+constexpr size_t kFrameAt = offsetof(ZVHandler, variables);
+static_assert(offsetof(ZVHandler, parameter_containers) - kFrameAt == offsetof(Frame, parameter_containers) &&
+                  offsetof(ZVHandler, parameter_borrowed) - kFrameAt == offsetof(Frame, parameter_borrowed) &&
+                  offsetof(ZVHandler, passed_count) - kFrameAt == offsetof(Frame, passed_count) &&
+                  offsetof(ZVHandler, parameter_container_count) - kFrameAt ==
+                      offsetof(Frame, parameter_container_count) &&
+                  offsetof(ZVHandler, variable_count) - kFrameAt == offsetof(Frame, variable_count) &&
+                  offsetof(ZVHandler, variables_in_frame) - kFrameAt == offsetof(Frame, variables_in_frame) &&
+                  kFrameAt + sizeof(Frame) <= offsetof(ZVHandler, globals),
+              "the handler's running fields stand as a Frame does");
+
+inline void GetFrame(const ZVHandler *handler, Frame &r_frame)
+{
+    std::memcpy(&r_frame, reinterpret_cast<const char *>(handler) + kFrameAt, sizeof(Frame));
+}
+inline void SetFrame(ZVHandler *handler, const Frame &frame)
+{
+    std::memcpy(reinterpret_cast<char *>(handler) + kFrameAt, &frame, sizeof(Frame));
+}
 
 // A call of few parameters keeps their containers and marks on the stack; the first value
 // parameters and declared locals keep their records there too, so that a small call makes no
@@ -535,12 +558,14 @@ void InitVariable(ZVVariable &variable, ZVNameRef name)
     variable.flags = 0;
 }
 
-// Drops what a record of the frame holds as the frame goes: only a value form holds a reference.
-void DropVariable(ZVVariable &variable)
+// Drops what a record of the frame holds as the frame goes: only a value form holds a reference,
+// released in place (mostly a shared value whose count only goes down here).
+inline void DropVariable(ZVVariable &variable)
 {
     ZVExecValueTag tag = variable.value.type;
-    if (tag == kZVExecValueTagNone || ZVExecValueIsValueTag(tag))
-        ZVValueRelease(variable.value.valueref_value);
+    ZVValueRef value = variable.value.valueref_value;
+    if ((tag == kZVExecValueTagNone || ZVExecValueIsValueTag(tag)) && value != nullptr && --value->references == 0)
+        [[unlikely]] ZVValueDestroy(value);
 }
 
 // What ZVVariableCreateLocal makes, in a record of the frame. The handler's initial value is
@@ -741,144 +766,21 @@ bool MakeReferenceParameter(ZVExecContext &ctxt, ZVParameter *argument, ZVContai
     return true;
 }
 
-} // namespace
-
-ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter *parameters)
+// A parameter could not be bound: the error stands at the handler's header.
+[[gnu::noinline]] ZVExecStatus BadParameters(ZVHandler *handler, ZVExecContext &ctxt)
 {
-    // A property handler without a key parameter does not bind the property's key part.
-    ZVParameter *first = parameters;
-    if (handler->is_property && !handler->has_key_parameter && first != nullptr) [[unlikely]]
-        first = first->next;
-    uint32_t passed = 0;
-    for (ZVParameter *p = first; p != nullptr; p = p->next)
-        passed++;
-    uint32_t count = passed > handler->parameter_count ? passed : handler->parameter_count;
-    if (count > UINT16_MAX) [[unlikely]]
-        count = UINT16_MAX;
+    uint16_t line = handler->first_line > 0 ? uint16_t(handler->first_line - 1) : 0;
+    ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerBadParameters, line, 1, handler->name);
+    ctxt.status = kZVExecStatusError;
+    return kZVExecStatusError;
+}
 
-    ZVContainer *inline_containers[kInlineParameters];
-    uint8_t inline_borrowed[kInlineParameters];
-    ZVVariable frame_parameters[kInlineValueParameters];
-    ZVContainer frame_containers[kInlineValueParameters];
-    bool on_heap = count > kInlineParameters;
-    ZVContainer **containers = on_heap ? nullptr : inline_containers;
-    uint8_t *borrowed = on_heap ? nullptr : inline_borrowed;
-    ZVParameter *argument = first;
-    uint32_t in_frame = 0;
-    bool all_in_frame = !on_heap; // then the parameters are the frame's records, and nothing else
-    bool bound;
-    if (count <= kInlineValueParameters && !handler->has_reference_parameter) [[likely]]
-    {
-        // The usual call: every parameter by value, each in records of the frame.
-        bound = true;
-        for (; in_frame < count; in_frame++)
-        {
-            ZVNameRef name = in_frame < handler->parameter_count ? handler->parameters[in_frame].name : nullptr;
-            if (!MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
-                                           frame_containers[in_frame])) [[unlikely]]
-            {
-                bound = false;
-                break;
-            }
-            containers[in_frame] = &frame_containers[in_frame];
-            borrowed[in_frame] = kParameterInFrame;
-            if (argument != nullptr)
-                argument = argument->next;
-        }
-        if (!bound) [[unlikely]]
-        {
-            for (uint32_t i = 0; i < in_frame; i++)
-                DropVariable(frame_parameters[i]);
-            containers = nullptr;
-            borrowed = nullptr;
-        }
-    }
-    else
-    {
-        if (!on_heap)
-        {
-            std::fill(inline_containers, inline_containers + kInlineParameters, nullptr);
-            std::fill(inline_borrowed, inline_borrowed + kInlineParameters, uint8_t(0));
-        }
-        bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
-        for (uint32_t i = 0; bound && i < count; i++)
-        {
-            bool by_reference =
-                i < handler->parameter_count && (handler->parameters[i].flags & kZVHandlerParameterByReference) != 0;
-            ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
-            if (by_reference)
-                bound = argument != nullptr && MakeReferenceParameter(ctxt, argument, containers[i], borrowed[i]);
-            else if (in_frame < kInlineValueParameters)
-            {
-                bound = MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
-                                                  frame_containers[in_frame]);
-                if (bound)
-                {
-                    containers[i] = &frame_containers[in_frame++];
-                    borrowed[i] = kParameterInFrame;
-                }
-            }
-            else
-                bound = MakeValueParameter(ctxt, name, argument, containers[i]);
-            all_in_frame = all_in_frame && borrowed[i] == kParameterInFrame;
-            if (argument != nullptr)
-                argument = argument->next;
-        }
-    }
-    if (!bound) [[unlikely]]
-    {
-        if (containers != nullptr && borrowed != nullptr)
-        {
-            DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
-        }
-        else if (on_heap)
-        {
-            ZVMemoryDeleteArray(containers);
-            ZVMemoryDeleteArray(borrowed);
-        }
-        uint16_t line = handler->first_line > 0 ? uint16_t(handler->first_line - 1) : 0;
-        ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerBadParameters, line, 1, handler->name);
-        ctxt.status = kZVExecStatusError;
-        return kZVExecStatusError;
-    }
-
-    Frame saved = {handler->variables,         handler->parameter_containers,      handler->parameter_borrowed,
-                   handler->variable_count,    handler->parameter_container_count, handler->passed_count,
-                   handler->variables_in_frame};
-    uint16_t declared_locals = handler->local_count;
-    handler->parameter_containers = containers;
-    handler->parameter_borrowed = borrowed;
-    handler->parameter_container_count = uint16_t(count);
-    handler->passed_count = uint16_t(passed > UINT16_MAX ? UINT16_MAX : passed);
-    handler->variables = nullptr;
-    handler->variable_count = 0;
-
-    ZVExecStatus result = kZVExecStatusNormal;
-    ZVVariable frame_locals[kInlineLocals];
-    ZVVariable *frame_slots[kFrameSlots];
-    ZVVariable **slots = frame_slots;
-    bool framed = declared_locals <= kFrameSlots || ZVMemoryNewArray(declared_locals, slots);
-    handler->variables = declared_locals == 0 ? nullptr : slots;
-    handler->variables_in_frame = declared_locals > 0 && slots == frame_slots ? 1 : 0;
-    for (uint16_t i = 0; framed && i < declared_locals; i++)
-    {
-        const ZVHandlerLocal &local = handler->locals[i];
-        if (i < kInlineLocals)
-        {
-            InitLocal(frame_locals[i], local);
-            slots[i] = &frame_locals[i];
-        }
-        else
-            framed = ZVVariableCreateLocal(local.name, local.initial, slots[i]);
-        if (framed)
-            handler->variable_count = uint16_t(i + 1);
-    }
-    if (!framed) [[unlikely]]
-    {
-        ctxt.status = kZVExecStatusError;
-        result = kZVExecStatusError;
-    }
-
+// The body, with the frame in place (framed: its locals were made): the handler counted as
+// running, the debugger told where it starts and ends, each statement run at its position.
+// Answers the handler's status, which starts as the given one.
+inline __attribute__((always_inline)) ZVExecStatus RunBody(ZVHandler *handler, ZVExecContext &ctxt, bool framed,
+                                                           ZVExecStatus result)
+{
     handler->executing++;
     if (handler->handler_list != nullptr)
         handler->handler_list->in_use++;
@@ -919,7 +821,13 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     if (handler->handler_list != nullptr)
         handler->handler_list->in_use--;
 
-    // The frame goes; so do locals a "do" text declared while the handler ran.
+    return result;
+}
+
+// The frame's locals go; so do locals a "do" text declared while the handler ran.
+inline __attribute__((always_inline)) void DropLocals(ZVHandler *handler, uint16_t declared_locals,
+                                                      ZVVariable *frame_locals)
+{
     bool usual_frame =
         handler->variables_in_frame && handler->variable_count == declared_locals && declared_locals <= kInlineLocals;
     if (usual_frame) [[likely]]
@@ -934,19 +842,186 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         if (!handler->variables_in_frame)
             ZVMemoryDeleteArray(handler->variables);
     }
+}
+
+// Any call: a property handler's key part, parameters by reference, and arguments or declared
+// locals beyond the frame's records.
+[[gnu::noinline]] ZVExecStatus ExecAnyCall(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter *parameters)
+{
+    // A property handler without a key parameter does not bind the property's key part.
+    ZVParameter *first = parameters;
+    if (handler->is_property && !handler->has_key_parameter && first != nullptr) [[unlikely]]
+        first = first->next;
+    uint32_t passed = 0;
+    for (ZVParameter *p = first; p != nullptr; p = p->next)
+        passed++;
+    uint32_t count = passed > handler->parameter_count ? passed : handler->parameter_count;
+    if (count > UINT16_MAX) [[unlikely]]
+        count = UINT16_MAX;
+
+    ZVContainer *inline_containers[kInlineParameters];
+    uint8_t inline_borrowed[kInlineParameters];
+    ZVVariable frame_parameters[kInlineValueParameters];
+    ZVContainer frame_containers[kInlineValueParameters];
+    bool on_heap = count > kInlineParameters;
+    ZVContainer **containers = on_heap ? nullptr : inline_containers;
+    uint8_t *borrowed = on_heap ? nullptr : inline_borrowed;
+    ZVParameter *argument = first;
+    uint32_t in_frame = 0;
+    bool all_in_frame = !on_heap; // then the parameters are the frame's records, and nothing else
+    if (!on_heap)
+    {
+        std::fill(inline_containers, inline_containers + kInlineParameters, nullptr);
+        std::fill(inline_borrowed, inline_borrowed + kInlineParameters, uint8_t(0));
+    }
+    bool bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
+    for (uint32_t i = 0; bound && i < count; i++)
+    {
+        bool by_reference =
+            i < handler->parameter_count && (handler->parameters[i].flags & kZVHandlerParameterByReference) != 0;
+        ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
+        if (by_reference)
+            bound = argument != nullptr && MakeReferenceParameter(ctxt, argument, containers[i], borrowed[i]);
+        else if (in_frame < kInlineValueParameters)
+        {
+            bound = MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
+                                              frame_containers[in_frame]);
+            if (bound)
+            {
+                containers[i] = &frame_containers[in_frame++];
+                borrowed[i] = kParameterInFrame;
+            }
+        }
+        else
+            bound = MakeValueParameter(ctxt, name, argument, containers[i]);
+        all_in_frame = all_in_frame && borrowed[i] == kParameterInFrame;
+        if (argument != nullptr)
+            argument = argument->next;
+    }
+    if (!bound) [[unlikely]]
+    {
+        if (containers != nullptr && borrowed != nullptr)
+        {
+            DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
+        }
+        else if (on_heap)
+        {
+            ZVMemoryDeleteArray(containers);
+            ZVMemoryDeleteArray(borrowed);
+        }
+        return BadParameters(handler, ctxt);
+    }
+
+    Frame saved;
+    GetFrame(handler, saved);
+    uint16_t declared_locals = handler->local_count;
+    handler->parameter_containers = containers;
+    handler->parameter_borrowed = borrowed;
+    handler->parameter_container_count = uint16_t(count);
+    handler->passed_count = uint16_t(passed > UINT16_MAX ? UINT16_MAX : passed);
+    handler->variables = nullptr;
+    handler->variable_count = 0;
+
+    ZVExecStatus result = kZVExecStatusNormal;
+    ZVVariable frame_locals[kInlineLocals];
+    ZVVariable *frame_slots[kFrameSlots];
+    ZVVariable **slots = frame_slots;
+    bool framed = declared_locals <= kFrameSlots || ZVMemoryNewArray(declared_locals, slots);
+    handler->variables = declared_locals == 0 ? nullptr : slots;
+    handler->variables_in_frame = declared_locals > 0 && slots == frame_slots ? 1 : 0;
+    for (uint16_t i = 0; framed && i < declared_locals; i++)
+    {
+        const ZVHandlerLocal &local = handler->locals[i];
+        if (i < kInlineLocals)
+        {
+            InitLocal(frame_locals[i], local);
+            slots[i] = &frame_locals[i];
+        }
+        else
+            framed = ZVVariableCreateLocal(local.name, local.initial, slots[i]);
+        if (framed)
+            handler->variable_count = uint16_t(i + 1);
+    }
+    if (!framed) [[unlikely]]
+    {
+        ctxt.status = kZVExecStatusError;
+        result = kZVExecStatusError;
+    }
+
+    result = RunBody(handler, ctxt, framed, result);
+    DropLocals(handler, declared_locals, frame_locals);
     if (all_in_frame)
         for (uint32_t i = 0; i < in_frame; i++)
             DropVariable(frame_parameters[i]);
     else
         DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
     ForgetLocalsFrom(handler, declared_locals);
-    handler->variables = saved.variables;
-    handler->variable_count = saved.variable_count;
-    handler->parameter_containers = saved.parameter_containers;
-    handler->parameter_borrowed = saved.parameter_borrowed;
-    handler->parameter_container_count = saved.parameter_container_count;
-    handler->passed_count = saved.passed_count;
-    handler->variables_in_frame = saved.variables_in_frame;
+    SetFrame(handler, saved);
+
+    if (result == kZVExecStatusPass) [[unlikely]]
+        ZVHandlerPassed = true;
+    ctxt.status = result;
+    return result;
+}
+
+} // namespace
+
+ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter *parameters)
+{
+    uint32_t passed = 0;
+    for (ZVParameter *p = parameters; p != nullptr; p = p->next)
+        passed++;
+    uint32_t count = passed > handler->parameter_count ? passed : handler->parameter_count;
+    uint16_t declared_locals = handler->local_count;
+    if (handler->is_property || handler->has_reference_parameter || count > kInlineValueParameters ||
+        declared_locals > kInlineLocals) [[unlikely]]
+        return ExecAnyCall(handler, ctxt, parameters);
+
+    // The usual call: every parameter by value and every declared local in records of the frame,
+    // which takes the handler's running fields as one block.
+    ZVVariable frame_parameters[kInlineValueParameters];
+    ZVContainer frame_containers[kInlineValueParameters];
+    ZVContainer *containers[kInlineValueParameters];
+    uint8_t borrowed[kInlineValueParameters];
+    ZVParameter *argument = parameters;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
+        if (!MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[i], frame_containers[i])) [[unlikely]]
+        {
+            for (uint32_t j = 0; j < i; j++)
+                DropVariable(frame_parameters[j]);
+            return BadParameters(handler, ctxt);
+        }
+        containers[i] = &frame_containers[i];
+        borrowed[i] = kParameterInFrame;
+        if (argument != nullptr)
+            argument = argument->next;
+    }
+    ZVVariable frame_locals[kInlineLocals];
+    ZVVariable *slots[kFrameSlots];
+    for (uint16_t i = 0; i < declared_locals; i++)
+    {
+        InitLocal(frame_locals[i], handler->locals[i]);
+        slots[i] = &frame_locals[i];
+    }
+    Frame saved;
+    GetFrame(handler, saved);
+    Frame running = {declared_locals == 0 ? nullptr : slots,
+                     containers,
+                     borrowed,
+                     uint16_t(passed),
+                     uint16_t(count),
+                     declared_locals,
+                     uint8_t(declared_locals > 0 ? 1 : 0)};
+    SetFrame(handler, running);
+
+    ZVExecStatus result = RunBody(handler, ctxt, true, kZVExecStatusNormal);
+    DropLocals(handler, declared_locals, frame_locals);
+    for (uint32_t i = 0; i < count; i++)
+        DropVariable(frame_parameters[i]);
+    ForgetLocalsFrom(handler, declared_locals);
+    SetFrame(handler, saved);
 
     if (result == kZVExecStatusPass) [[unlikely]]
         ZVHandlerPassed = true;

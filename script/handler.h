@@ -95,20 +95,23 @@ public:
     ZVStatement *statements = nullptr;     // the body, owned
 
     // The running call: its local variables (owned) and parameters (containers; owned unless
-    // they are the caller's, passed by reference), present only while the handler runs.
+    // they are the caller's, passed by reference), present only while the handler runs. These
+    // seven fields stand together, so that a recursive call saves and restores them as one block.
     ZVVariable **variables = nullptr;
     ZVContainer **parameter_containers = nullptr;
     uint8_t *parameter_borrowed = nullptr; // per parameter container: 1 when it is the caller's
-    ZVVariable **globals = nullptr;        // not owned
+    uint16_t passed_count = 0;             // parameters passed in the running call
+    uint16_t parameter_container_count = 0;
+    uint16_t variable_count = 0;    // local variables of the running call
+    uint8_t variables_in_frame = 0; // the running call's slot array is on its stack, not the heap
+
+    ZVVariable **globals = nullptr; // not owned
 
     ZVHandlerLocal *locals = nullptr;
     ZVHandlerParameterInfo *parameters = nullptr;
     ZVHandlerConstant *constants = nullptr;
 
     uint16_t global_count = 0;
-    uint16_t passed_count = 0;    // parameters passed in the running call
-    uint16_t parameter_container_count = 0;
-    uint16_t variable_count = 0;  // local variables of the running call
     uint16_t local_count = 0;     // declared locals
     uint16_t parameter_count = 0; // declared parameters
     uint16_t constant_count = 0;
@@ -124,7 +127,6 @@ public:
     uint8_t is_property = 0;
     uint8_t has_key_parameter = 0;
     uint8_t is_private = 0;
-    uint8_t variables_in_frame = 0; // the running call's slot array is on its stack, not the heap
     uint8_t has_reference_parameter = 0; // a declared parameter is passed by reference
     ZVHandlerKind kind = kZVHandlerKindMessage;
 

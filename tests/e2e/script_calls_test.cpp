@@ -551,6 +551,144 @@ end withArgs
         << outcome.err;
 }
 
+// Each call holds its own parameters, locals and "it" in its frame, and the caller's are as they
+// were after it returns, at every level of a recursion: fewer and more arguments than parameters
+// (the paramCount, param and the params), up to four and beyond, declared locals with and without
+// values, four and five of them with "it", a local a "do" text declares, a parameter named "it",
+// parameters by reference, an array and texts as arguments, a command's parameters, and calls of
+// each kind mixed. The expected lines are the unchanged engine's.
+TEST_F(ScriptCallsTest, EachFrameHoldsItsOwnParametersLocalsAndIt)
+{
+    const std::string script = R"zv(on startUp
+  put "levels:" & levels(3, "a")
+  put "counts:" & counts() & "/" & counts(1) & "/" & counts(1, 2, 3, 4) & "/" & counts(1, 2, 3, 4, 5) & "/" & counts(,,)
+  put "wide:" & wide(1, 2, 3, 4) & "/" & wide(1, 2, 3, 4, 5, 6) & "/" & wide("x")
+  put "locals:" & fewLocals(2) & "/" & manyLocals(2)
+  put "unset:" & unsetLocals(2)
+  put "do:" & doLocal(3) & "/" & doLocal(0)
+  get "caller's"
+  put "it:" & setsIt(2) & "/" & it
+  put "named it:" & namedIt("p") & "/" & it
+  put "by reference:" & refCaller(3)
+  put "array:" & arrayArg(2)
+  put "text:" & textArg("one", 2)
+  doCommand 1, 2, 3
+  put "command:" & the result
+  put "mixed:" & mixed(2)
+  quit 0
+end startUp
+
+function levels n, s
+  local l = "L"
+  if n = 0 then return s & the paramCount & param(1) & l
+  get levels(n - 1, s & n)
+  put n after l
+  return it & "|" & n & s & the paramCount & param(2) & l & the params
+end levels
+
+function counts a, b, c
+  return the paramCount & ":" & a & b & c & param(4) & param(5)
+end counts
+
+function wide a, b, c, d, e
+  if a = "x" then return the paramCount & e & "."
+  return the paramCount & a & e & param(6) & wide("x")
+end wide
+
+function fewLocals n
+  local p, q = 2, r = "r"
+  put n into p
+  if n > 0 then get fewLocals(n - 1)
+  return p & q & r & "(" & it & ")"
+end fewLocals
+
+function manyLocals n
+  local p, q = 2, r = "r", s = "s"
+  put n into p
+  put p after s
+  if n > 0 then get manyLocals(n - 1)
+  return p & q & r & s & "(" & it & ")"
+end manyLocals
+
+function unsetLocals n
+  local u
+  if n > 0 then get unsetLocals(n - 1)
+  put n after u
+  return u & "(" & it & ")"
+end unsetLocals
+
+function doLocal n
+  do "local d" & n & " = " & n
+  if n > 0 then get doLocal(n - 1)
+  return value("d" & n) & "(" & it & ")"
+end doLocal
+
+function setsIt n
+  get "callee" & n
+  if n > 0 then put setsIt(n - 1) into r
+  return it & "[" & r & "]"
+end setsIt
+
+function namedIt it
+  get "got"
+  return it & "," & param(1)
+end namedIt
+
+function refCaller n
+  put n into v
+  bump v
+  if n > 0 then put refCaller(n - 1) into r
+  return v & ":" & n & "[" & r & "]"
+end refCaller
+
+on bump @x
+  add 10 to x
+end bump
+
+function arrayArg n
+  put n into a["k"]
+  put "w" into a["j"]
+  return keyed(a) & n
+end arrayArg
+
+function keyed a
+  return a["k"] & a["j"] & the paramCount
+end keyed
+
+function textArg t, n
+  if n > 0 then return textArg(t & n, n - 1) & "," & t
+  return t
+end textArg
+
+on doCommand a, b
+  return the paramCount & a & b & param(3)
+end doCommand
+
+function mixed n
+  if n = 0 then return refCaller(1)
+  return mixed(n - 1) & "+" & wide(n, n, n, n, n, n) & "+" & n
+end mixed
+)zv";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+                           "levels:a32120L|1a322a32L1levels(\"1\",\"a32\")|2a32a3L2levels(\"2\",\"a3\")"
+                           "|3a2aL3levels(\"3\",\"a\")\n"
+                           "counts:0:/1:1/4:1234/5:12345/3:\n"
+                           "wide:411./61561./1.\n"
+                           "locals:22r(12r(02r()))/22rs2(12rs1(02rs0()))\n"
+                           "unset:2(1(0()))\n"
+                           "do:3(2(1(0())))/0()\n"
+                           "it:callee2[callee1[callee0[]]]/caller's\n"
+                           "named it:got,got/caller's\n"
+                           "by reference:13:3[12:2[11:1[10:0[]]]]\n"
+                           "array:2w12\n"
+                           "text:one21,one2,one\n"
+                           "command:3123\n"
+                           "mixed:11:1[10:0[]]+61111.+1+62221.+2\n")
+        << outcome.err;
+}
+
 // A handler that sets no delimiter shares the defaults; one that sets any, by "do" too, or sets one
 // back to its default, holds its own until it ends: the caller's stay as they were, a delimiter
 // kept in a global outlives the call, and many calls that set and do not set one in turn leave

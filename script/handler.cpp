@@ -812,8 +812,8 @@ inline __attribute__((always_inline)) ZVExecStatus RunBody(ZVHandler *handler, Z
     }
     // A function's value is what it leaves in the result: one that ends without a return gives
     // empty, not what the last handler called left there.
-    if (handler->kind == kZVHandlerKindFunction && framed && result == kZVExecStatusNormal &&
-        ctxt.status != kZVExecStatusReturn) [[unlikely]]
+    if (ctxt.status != kZVExecStatusReturn && handler->kind == kZVHandlerKindFunction && framed &&
+        result == kZVExecStatusNormal) [[unlikely]]
         ZVExecContextClearResult(ctxt);
     if (framed && ZVDebugIsActive() && !ZVExecAbort) [[unlikely]]
         ZVDebugStatementHook(ctxt, handler->end_line, 0);
@@ -1007,14 +1007,13 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     }
     Frame saved;
     GetFrame(handler, saved);
-    Frame running = {declared_locals == 0 ? nullptr : slots,
-                     containers,
-                     borrowed,
-                     uint16_t(passed),
-                     uint16_t(count),
-                     declared_locals,
-                     uint8_t(declared_locals > 0 ? 1 : 0)};
-    SetFrame(handler, running);
+    handler->variables = declared_locals == 0 ? nullptr : slots;
+    handler->parameter_containers = containers;
+    handler->parameter_borrowed = borrowed;
+    handler->passed_count = uint16_t(passed);
+    handler->parameter_container_count = uint16_t(count);
+    handler->variable_count = declared_locals;
+    handler->variables_in_frame = declared_locals > 0 ? 1 : 0;
 
     ZVExecStatus result = RunBody(handler, ctxt, true, kZVExecStatusNormal);
     DropLocals(handler, declared_locals, frame_locals);

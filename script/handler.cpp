@@ -978,7 +978,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         return ExecAnyCall(handler, ctxt, parameters);
 
     // The usual call: every parameter by value and every declared local in records of the frame,
-    // which takes the handler's running fields as one block.
+    // bound in straight code; the caller's running fields are kept as one block.
     ZVVariable frame_parameters[kInlineValueParameters];
     ZVContainer frame_containers[kInlineValueParameters];
     ZVContainer *containers[kInlineValueParameters];

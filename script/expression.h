@@ -175,6 +175,12 @@ class ZVStringLiteral : public ZVExpression
 {
 public:
     ZVValueRef value; // owned: a name or string
+    // The value's native text when it is short, copied by the first join that gathers it (the
+    // text never changes): kZVLiteralTextUnread until then, kZVLiteralTextNone for a text that is
+    // longer or not native. The copy is padded with zeros to its room.
+    static constexpr uint8_t kZVLiteralTextUnread = 255, kZVLiteralTextNone = 254;
+    uint8_t short_length = kZVLiteralTextUnread;
+    char_t short_text[16];
 
     explicit ZVStringLiteral(ZVValueRef p_value); // takes the reference
     ~ZVStringLiteral() override;

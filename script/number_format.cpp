@@ -64,11 +64,6 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
     return true;
 }
 
-// The two digits of each number below 100.
-static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                             "8081828384858687888990919293949596979899";
-
 // The decimal digits of a whole number, two at a time, written backwards so that they end at end;
 // answers where they start.
 static inline char *WholeDigitsBefore(char *end, uint64_t whole)
@@ -78,7 +73,7 @@ static inline char *WholeDigitsBefore(char *end, uint64_t whole)
         uint64_t pair = whole % 100;
         whole /= 100;
         end -= 2;
-        memcpy(end, kPairs + pair * 2, 2);
+        memcpy(end, kZVDigitPairs + pair * 2, 2);
     }
     // The rest in 32 bits, which divide faster.
     uint32_t small = uint32_t(whole);
@@ -87,34 +82,25 @@ static inline char *WholeDigitsBefore(char *end, uint64_t whole)
         uint32_t pair = small % 100;
         small /= 100;
         end -= 2;
-        memcpy(end, kPairs + pair * 2, 2);
+        memcpy(end, kZVDigitPairs + pair * 2, 2);
     }
     whole = small;
     if (whole >= 10)
     {
         end -= 2;
-        memcpy(end, kPairs + whole * 2, 2);
+        memcpy(end, kZVDigitPairs + whole * 2, 2);
     }
     else
         *--end = char('0' + whole);
     return end;
 }
 
-// The text of a whole number of less than 33 bits, written in place: the digits are counted
-// first so that the pairs go straight to where they belong.
+// The text of a whole number of less than 33 bits, written in place.
 static uint32_t SmallWholeText(char *text, int64_t whole)
 {
     uint32_t sign = whole < 0 ? 1 : 0;
-    uint32_t value = uint32_t(whole < 0 ? -whole : whole);
-    // The bit length gives the digit count or one less (1233 / 4096 is just above log10 2); the
-    // first bound is 0 so that the numbers of up to three bits count one digit.
-    static const uint32_t kPowers[] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-    uint32_t estimate = (uint32_t(32 - __builtin_clz(value | 1)) * 1233) >> 12;
-    uint32_t count = estimate + (value >= kPowers[estimate] ? 1 : 0);
     text[0] = '-';
-    text[sign + count] = '\0';
-    WholeDigitsBefore(text + sign + count, value);
-    return sign + count;
+    return sign + ZVWholeNumberTextInto(text + sign, uint32_t(whole < 0 ? -whole : whole));
 }
 
 // "%0*.*f" of x without printf, into text (at least kFastFormatRoom bytes): whole numbers by a
@@ -233,11 +219,11 @@ uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint1
     return TrimFormatted(text, length, maximum, minimum);
 }
 
-uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum, uint16_t minimum)
+uint32_t ZVRealFormatIntoAny(char *text, double x, uint16_t width, uint16_t maximum, uint16_t minimum)
 {
-    // A whole number under a format that asks for no fixed decimals, and whose width its one digit
-    // and the trimmed fraction fill, is its digits ("-0" and zero are "0").
-    if (minimum == 0 && width <= (maximum != 0 ? maximum + 2u : 1u) && x > -1e15 && x < 1e15)
+    // A whole number under a format that writes it as its digits is those digits ("-0" and zero
+    // are "0").
+    if (ZVNumberFormatWritesWholeDigits(width, maximum, minimum) && x > -1e15 && x < 1e15)
     {
         int64_t whole = int64_t(x);
         if (double(whole) == x && whole > -4294967296 && whole < 4294967296)

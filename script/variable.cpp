@@ -27,6 +27,7 @@
 #include "script/evaluate.h"
 #include "script/handler.h"
 #include "script/module_services.h"
+#include "script/number_format.h"
 #include "script/object_hosts.h"
 #include "script/object_services.h"
 #include "script/record_pool.h"
@@ -1301,7 +1302,7 @@ bool IndexKeyOf(const ZVExecContext &ctxt, double number, uint32_t &r_index)
         return false;
     uint32_t whole = uint32_t(number);
     uint32_t width = ctxt.number_format_width, maximum = ctxt.number_format_maximum;
-    if (double(whole) != number || ctxt.number_format_minimum != 0 || width > (maximum != 0 ? maximum + 2u : 1u))
+    if (double(whole) != number || !ZVNumberFormatWritesWholeDigits(width, maximum, ctxt.number_format_minimum))
         return false;
     r_index = whole;
     return true;

@@ -1324,25 +1324,65 @@ struct PlainTexts
         length += count;
         return count != 0;
     }
+    // A literal's short text, its whole padded room copied at once.
+    bool AddShort(const char_t (&text)[16], uint32_t count)
+    {
+        if (sizeof chars - length < sizeof text)
+            return false;
+        memcpy(chars + length, text, sizeof text);
+        length += count;
+        return true;
+    }
 };
 
+// The text of a string literal as the join reads it.
+ZVStringRef LiteralText(const ZVStringLiteral *literal)
+{
+    ZVValueRef value = literal->value;
+    ZVValueTypeCode kind = ZVValueGetTypeCode(value);
+    if (kind == kZVValueTypeCodeName)
+        return ZVNameGetString(reinterpret_cast<ZVNameRef>(value));
+    return kind == kZVValueTypeCodeString ? reinterpret_cast<ZVStringRef>(value) : nullptr;
+}
+
+// The literal's short text copied into its node, or the mark that it has none.
+[[gnu::noinline]] void ReadLiteralText(ZVStringLiteral *literal)
+{
+    ZVStringRef text = LiteralText(literal);
+    uint32_t length = 0;
+    const char_t *native = text != nullptr ? ZVStringPeekNativeChars(text, length) : nullptr;
+    memset(literal->short_text, 0, sizeof literal->short_text);
+    if (native == nullptr || length > sizeof literal->short_text)
+    {
+        literal->short_length = ZVStringLiteral::kZVLiteralTextNone;
+        return;
+    }
+    memcpy(literal->short_text, native, length);
+    literal->short_length = uint8_t(length);
+}
+
 // The text a plain operand gives, as its node's evaluation and the join would make it, added to
-// the buffer; false when it is not one of the simple forms (or is the target itself).
-bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target, PlainTexts &x_texts)
+// the buffer; false when it is not one of the simple forms (or is the target itself). Inline in
+// the join appended to a variable, where a chain of literals and locals is the usual one.
+inline __attribute__((always_inline)) bool AddPlainTextInline(ZVExecContext &ctxt, ZVExpression *operand,
+                                                               ZVVariable *target, PlainTexts &x_texts)
 {
     switch (operand->plain_operand)
     {
     case 1: {
-        // Inline rather than through the script core's routine: a join of literals reads it
-        // once a piece.
-        ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
-        ZVValueTypeCode kind = ZVValueGetTypeCode(value);
-        if (kind == kZVValueTypeCodeName)
-            return x_texts.AddString(ZVNameGetString(reinterpret_cast<ZVNameRef>(value)));
-        return kind == kZVValueTypeCodeString && x_texts.AddString(reinterpret_cast<ZVStringRef>(value));
+        auto *literal = static_cast<ZVStringLiteral *>(operand);
+        if (literal->short_length == ZVStringLiteral::kZVLiteralTextUnread) [[unlikely]]
+            ReadLiteralText(literal);
+        if (literal->short_length != ZVStringLiteral::kZVLiteralTextNone) [[likely]]
+            return x_texts.AddShort(literal->short_text, literal->short_length);
+        ZVStringRef text = LiteralText(literal);
+        return text != nullptr && x_texts.AddString(text);
     }
     case 2: {
-        ZVVariable *variable = ZVVariableReferenceResolve(static_cast<ZVVariableReference *>(operand), ctxt);
+        auto *reference = static_cast<ZVVariableReference *>(operand);
+        ZVVariable *variable;
+        if (!ZVVariableReferenceLocalOf(reference, variable))
+            variable = ZVVariableReferenceResolve(reference, ctxt);
         if (variable == nullptr || variable == target)
             return false;
         if (variable->value.type == kZVExecValueTagStringRef)
@@ -1361,6 +1401,11 @@ bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target
     default:
         return false;
     }
+}
+
+bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target, PlainTexts &x_texts)
+{
+    return AddPlainTextInline(ctxt, operand, target, x_texts);
 }
 
 } // namespace
@@ -1686,9 +1731,11 @@ ZVJoinAppendResult ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *roo
         {
             ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
             gathered = (i == 0 || node->text_join != 2 || texts.Add(reinterpret_cast<const char_t *>(" "), 1)) &&
-                       AddPlainText(ctxt, i == 0 ? node->left : node->right, nullptr, texts);
+                       AddPlainTextInline(ctxt, i == 0 ? node->left : node->right, nullptr, texts);
         }
-        ZVVariable *variable = gathered ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
+        ZVVariable *variable = nullptr;
+        if (gathered && !ZVVariableReferenceLocalOf(target, variable))
+            variable = ZVVariableReferenceResolve(target, ctxt);
         ZVStringRef text = variable != nullptr && variable->value.type == kZVExecValueTagStringRef &&
                                    !ZVVariableIsUnset(variable)
                                ? ZVVariableMutableText(variable, ctxt)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -181,6 +182,52 @@ TEST_F(NumberFormatTest, DigitsMatchCorrectRounding)
     for (const auto &f : kFormats)
         for (double x : values)
             EXPECT_EQ(Format(x, f[0], f[1], f[1]), expected[k++]) << x << " " << f[0] << " " << f[1];
+}
+
+// The text made into a caller's buffer (whole numbers below 2^32 inline, the rest by the quick
+// formatter) is the text the general formatter makes, over values at the edges of every digit
+// count, of 31, 32 and 53 bits, halves, values just off whole numbers and the zeros of both
+// signs, under formats that write whole numbers as their digits and formats that do not.
+TEST_F(NumberFormatTest, TextsIntoABufferAreThoseOfTheGeneralFormatter)
+{
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1e15, 1e16, 1e17, 9007199254740992.0, 9007199254740993.0,
+                                  1.0 / 3, 1e-300, -1e-300, 2.220446049250313e-15, -2.220446049250313e-15};
+    for (double power = 1; power <= 1e17; power *= 10)
+        for (double x : {power - 1, power, power + 1})
+            values.insert(values.end(), {x, -x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)});
+    for (int bits = 1; bits <= 64; bits++)
+    {
+        double x = std::ldexp(1.0, bits);
+        values.insert(values.end(), {x - 1, x, x + 1, -x, x - 0.5, std::nextafter(x, 0.0)});
+    }
+    for (double x = -4; x <= 4; x += 0.5)
+        values.push_back(x);
+    for (uint32_t i = 1; i < 200; i++)
+        values.push_back(double(uint64_t(i) * 2654435761u % 4294967296u));
+    static const uint16_t kFormats[][3] = {{8, 6, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {7, 6, 0}, {9, 6, 0},
+                                           {4, 2, 2}, {5, 3, 0}, {3, 1, 0}, {4, 1, 0}, {3, 0, 0}, {8, 6, 1}};
+    for (const auto &f : kFormats)
+        for (double x : values)
+        {
+            char into[kZVNumberTextRoom];
+            memset(into, 'x', sizeof into);
+            uint32_t length = ZVRealFormatInto(into, x, f[0], f[1], f[2]);
+            bool inline_form = x >= 0 && x < 4294967296.0 && x == std::trunc(x) && f[2] == 0 &&
+                               f[0] <= (f[1] != 0 ? f[1] + 2 : 1);
+            if (length == 0)
+            {
+                EXPECT_FALSE(inline_form) << x << " " << f[0] << " " << f[1] << " " << f[2];
+                continue;
+            }
+            char *buffer = nullptr;
+            uint32_t size = 0;
+            uint32_t general = ZVRealFormatToBuffer(buffer, size, x, f[0], f[1], f[2]);
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(std::string(into, length), std::string(buffer, general))
+                << x << " " << f[0] << " " << f[1] << " " << f[2];
+            EXPECT_EQ(into[length], '\0') << x;
+            ZVMemoryDeallocate(buffer);
+        }
 }
 
 TEST_F(NumberFormatTest, BufferGrowsBeyondItsFirstSize)

@@ -110,6 +110,80 @@ TEST_F(FastPathsTest, NumbersBecomeTextUnderTheNumberFormat)
     ExpectScripts(kNumberTextCases);
 }
 
+// A whole number joined at the default numberFormat is written by its digits alone, and a short
+// literal's text copied once into its node; what the joins give is what the unchanged engine gave.
+const Case kJoinedNumberAndLiteralCases[] = {
+    // Whole numbers at the edges of every digit count, of 31, 32 and 53 bits, halves, values just off
+    // whole numbers, -0 and tiny reals, appended under formats set one after another.
+    {"put \"0,-0,1,9,10,99,100,999,1000,9999,10000,99999,100000,999999,1000000,9999999,10000000,99999999,"
+     "100000000,999999999,1000000000,2147483647,2147483648,4294967295,4294967296,9007199254740993,1e15,1e"
+     "16,2.5,-0.5,-1,-4294967295,0.9999999,4294967295.5,4294967294.9999999,123456.9999996,1e-300\" into vals\n"
+     "repeat for each item f in \"0.######,0.00,#,000,0.#,0.######\"\n"
+     "set the numberFormat to f\n"
+     "repeat for each item n in vals\n"
+     "put n * 1 into x\n"
+     "put x & \",\" after t\n"
+     "end repeat\n"
+     "put \"|\" after t\n"
+     "end repeat\n"
+     "put t",
+     "0,0,1,9,10,99,100,999,1000,9999,10000,99999,100000,999999,1000000,9999999,10000000,99999999,1000000"
+     "00,999999999,1000000000,2147483647,2147483648,4294967295,4294967296,9007199254740992,10000000000000"
+     "00,10000000000000000,2.5,-0.5,-1,-4294967295,1,4294967295.5,4294967295,123457,0,|0.00,0.00,1.00,9.0"
+     "0,10.00,99.00,100.00,999.00,1000.00,9999.00,10000.00,99999.00,100000.00,999999.00,1000000.00,999999"
+     "9.00,10000000.00,99999999.00,100000000.00,999999999.00,1000000000.00,2147483647.00,2147483648.00,42"
+     "94967295.00,4294967296.00,9007199254740992.00,1000000000000000.00,10000000000000000.00,2.50,-0.50,-"
+     "1.00,-4294967295.00,1.00,4294967295.50,4294967295.00,123457.00,0.00,|0,0,1,9,10,99,100,999,1000,999"
+     "9,10000,99999,100000,999999,1000000,9999999,10000000,99999999,100000000,999999999,1000000000,214748"
+     "3647,2147483648,4294967295,4294967296,9007199254740992,1000000000000000,10000000000000000,2,0,-1,-4"
+     "294967295,1,4294967296,4294967295,123457,0,|000,000,001,009,010,099,100,999,1000,9999,10000,99999,1"
+     "00000,999999,1000000,9999999,10000000,99999999,100000000,999999999,1000000000,2147483647,2147483648"
+     ",4294967295,4294967296,9007199254740992,1000000000000000,10000000000000000,002,00,-01,-4294967295,0"
+     "01,4294967296,4294967295,123457,000,|0,0,1,9,10,99,100,999,1000,9999,10000,99999,100000,999999,1000"
+     "000,9999999,10000000,99999999,100000000,999999999,1000000000,2147483647,2147483648,4294967295,42949"
+     "67296,9007199254740992,1000000000000000,10000000000000000,2.5,-0.5,-1,-4294967295,1,4294967295.5,42"
+     "94967295,123457,0,|0,0,1,9,10,99,100,999,1000,9999,10000,99999,100000,999999,1000000,9999999,100000"
+     "00,99999999,100000000,999999999,1000000000,2147483647,2147483648,4294967295,4294967296,900719925474"
+     "0992,1000000000000000,10000000000000000,2.5,-0.5,-1,-4294967295,1,4294967295.5,4294967295,123457,0,|",
+     kRuns, ""},
+    // A loop's counter across 32 bits in joins of every form, the format changed midway.
+    {"repeat with i = 4294967290 to 4294967297\n"
+     "put i && \"(\" & i + 0.5 & \")\" & i * 2 after t\n"
+     "if i = 4294967293 then set the numberFormat to \"00.0\"\n"
+     "end repeat\n"
+     "put t & \"|\" & (i & \",\" & -i)",
+     "4294967290 (4294967290.5)85899345804294967291 (4294967291.5)85899345824294967292 (4294967292.5)8589"
+     "9345844294967293 (4294967293.5)85899345864294967294.0 (4294967294.5)8589934588.04294967295.0 (42949"
+     "67295.5)8589934590.04294967296.0 (4294967296.5)8589934592.04294967297.0 (4294967297.5)8589934594.0|"
+     "4294967297.0,-4294967297.0",
+     kRuns, ""},
+    // Literals shorter than, as long as and longer than a literal's copy, repeated, beside numbers,
+    // "&&", constants and UTF-16 text.
+    {"repeat with i = 1 to 3\n"
+     "put \"\" & i & \"a\" & \"abcdefghijklmno\" & \"abcdefghijklmnop\" & \"abcdefghijklmnopq\" after t\n"
+     "put \"ab\" && i & quote & \"x y\" & empty & return after t\n"
+     "put i & \"abcdefghijklmnopqrstuvwxyz0123456789\" & tab & i after t\n"
+     "put (\"[\" & \"]\" & i) & (\"abcdefghijklmnop\" & i) & return after t\n"
+     "end repeat\n"
+     "put numToCodepoint(1046) & \"ab\" into u\n"
+     "put \"cd\" & u & \"ef\" after u\n"
+     "put t & the length of t & \",\" & the length of u & (char 6 of u = char 1 of u) & (char 4 to 5 of u"
+     ") & (char -3 to -1 of u)",
+     "1aabcdefghijklmnoabcdefghijklmnopabcdefghijklmnopqab 1\"x y\n"
+     "1abcdefghijklmnopqrstuvwxyz0123456789\t1[]1abcdefghijklmnop1\n"
+     "2aabcdefghijklmnoabcdefghijklmnopabcdefghijklmnopqab 2\"x y\n"
+     "2abcdefghijklmnopqrstuvwxyz0123456789\t2[]2abcdefghijklmnop2\n"
+     "3aabcdefghijklmnoabcdefghijklmnopabcdefghijklmnopqab 3\"x y\n"
+     "3abcdefghijklmnopqrstuvwxyz0123456789\t3[]3abcdefghijklmnop3\n"
+     "357,10truecdbef",
+     kRuns, ""},
+};
+
+TEST_F(FastPathsTest, WholeNumbersAndLiteralsJoinAsTheGeneralPathJoinsThem)
+{
+    ExpectScripts(kJoinedNumberAndLiteralCases);
+}
+
 // Chains of "&" and "&&" join in one pass; what they give and the codes a failing operand
 // leaves are those of the nodes one by one.
 const Case kJoinCases[] = {

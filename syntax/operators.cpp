@@ -1736,10 +1736,11 @@ ZVJoinAppendResult ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *roo
         ZVVariable *variable = nullptr;
         if (gathered && !ZVVariableReferenceLocalOf(target, variable))
             variable = ZVVariableReferenceResolve(target, ctxt);
-        ZVStringRef text = variable != nullptr && variable->value.type == kZVExecValueTagStringRef &&
-                                   !ZVVariableIsUnset(variable)
-                               ? ZVVariableMutableText(variable, ctxt)
-                               : nullptr;
+        ZVStringRef text = nullptr;
+        // A text made mutable by the last append is appended to as it stands.
+        if (variable != nullptr && variable->value.type == kZVExecValueTagStringRef && !ZVVariableIsUnset(variable))
+            text = ZVStringIsMutable(variable->value.stringref_value) ? variable->value.stringref_value
+                                                                      : ZVVariableMutableText(variable, ctxt);
         if (text != nullptr && ZVStringAppendNativeChars(text, texts.chars, texts.length))
         {
             ZVVariableNotifyChanged(variable, ctxt);

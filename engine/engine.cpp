@@ -467,7 +467,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         !MakeResultVariable("ZVdialogdata", ZVdialogdata))
         return false;
 
-    // The sine table, and the random seed from the clock and the process so two runs differ.
+    // The random seed from the clock and the process, so two runs differ.
     ZVEngineUtilitiesInitialize();
 
     ZVSecurityMarkUnloaded();

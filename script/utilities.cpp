@@ -128,7 +128,39 @@ void ZVInterpreterRestoreState(const ZVInterpreterState &state)
 
 // ---- Random numbers ---------------------------------------------------------------------------
 
-ZVSineEntry ZVSineTable[91];
+namespace
+{
+
+// The sine or cosine of an angle in [0, pi/2] by its series, summed in long double so that the
+// double it rounds to is the maths library's: the table is the compiler's, and the start calls
+// no maths routine for it.
+constexpr double SeriesOf(double radians, bool cosine)
+{
+    long double x = radians, term = cosine ? 1.0L : x, sum = term;
+    for (int n = cosine ? 2 : 3; n < 40; n += 2)
+    {
+        term = -term * x * x / ((n - 1) * n);
+        sum += term;
+    }
+    return double(sum);
+}
+
+constexpr std::array<ZVSineEntry, 91> MakeSineTable()
+{
+    std::array<ZVSineEntry, 91> table{};
+    for (int i = 0; i <= 90; i++)
+    {
+        double radians = i * M_PI / 180.0;
+        // Both products are at least 0, so the conversions truncate toward zero.
+        table[i].s = int16_t(int32_t(SeriesOf(radians, false) * 32767.0));
+        table[i].k = int16_t(32767 - int32_t(SeriesOf(radians, true) * 32767.0));
+    }
+    return table;
+}
+
+} // namespace
+
+constexpr std::array<ZVSineEntry, 91> ZVSineTable = MakeSineTable();
 
 // The generator's 48-bit state in three 16-bit words, low first, with its multiplier and addend.
 static uint16_t s_random_x[3] = {0x330E, 0xABCD, 0x1234};
@@ -141,12 +173,6 @@ static const uint32_t kRandomSeedConstant = 0x5A6F7661;
 
 void ZVEngineUtilitiesInitialize()
 {
-    for (int i = 0; i <= 90; i++)
-    {
-        double radians = i * M_PI / 180.0;
-        ZVSineTable[i].s = int16_t(std::trunc(std::sin(radians) * 32767.0));
-        ZVSineTable[i].k = int16_t(32767 - int32_t(std::trunc(std::cos(radians) * 32767.0)));
-    }
     ZVRandomSeed = uint32_t(uint64_t(time(nullptr)) + uint64_t(getpid()) + kRandomSeedConstant);
     ZVRandomReseed();
 }

@@ -7,6 +7,7 @@
 // the "C" locale (blanks are HT, LF, VT, FF, CR and space; bytes from 0x80 up have no class).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "foundation/types.h"
@@ -62,8 +63,7 @@ void ZVInterpreterRestoreState(const ZVInterpreterState &state);
 
 // ---- Random numbers ----------------------------------------------------------------------------
 
-// Builds the sine table and seeds the generator from the clock and the process; once, at
-// engine initialisation.
+// Seeds the generator from the clock and the process; once, at engine initialisation.
 void ZVEngineUtilitiesInitialize();
 // Reseeds from ZVRandomSeed (the "randomseed" global property).
 void ZVRandomReseed();
@@ -79,7 +79,7 @@ struct ZVSineEntry
     int16_t s;
     int16_t k;
 };
-extern ZVSineEntry ZVSineTable[91];
+extern const std::array<ZVSineEntry, 91> ZVSineTable;
 
 // ---- Integer scanning and character views ------------------------------------------------------
 

@@ -423,12 +423,23 @@ TEST_F(UtilitiesTest, PointLists)
     }
 }
 
-TEST_F(UtilitiesTest, OvalOutline)
+// The table the compiler made is the formula's, by the maths library, at every degree.
+TEST_F(UtilitiesTest, SineTableIsTheFormulas)
 {
     EXPECT_EQ(ZVSineTable[90].s, 32767);
     EXPECT_EQ(ZVSineTable[0].k, 0);
     EXPECT_EQ(ZVSineTable[90].k, 32767);
     EXPECT_EQ(ZVSineTable[30].s, 16383);
+    for (int i = 0; i <= 90; i++)
+    {
+        volatile double radians = i * M_PI / 180.0;
+        EXPECT_EQ(ZVSineTable[i].s, int16_t(std::trunc(std::sin(radians) * 32767.0))) << i;
+        EXPECT_EQ(ZVSineTable[i].k, int16_t(32767 - int32_t(std::trunc(std::cos(radians) * 32767.0)))) << i;
+    }
+}
+
+TEST_F(UtilitiesTest, OvalOutline)
+{
 
     ZVPoint *points = nullptr;
     uint32_t count = 0;

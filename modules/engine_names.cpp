@@ -51,8 +51,8 @@ void TableWords(ZVExecContext &ctxt, uint32_t table, ZVTokenClass token_class, Z
     bool ok = true;
     for (uint16_t i = 0; ok && i < rows.count; i++)
         if (rows.rows[i].token_class == token_class)
-            ok = ZVListAppendNativeChars(list, reinterpret_cast<const char_t *>(rows.rows[i].word),
-                                         uint32_t(strlen(rows.rows[i].word)));
+            ok = ZVListAppendNativeChars(list, reinterpret_cast<const char_t *>(rows.rows[i].word()),
+                                         uint32_t(strlen(rows.rows[i].word())));
     if (!ok || !ZVListCopyAsStringAndRelease(list, r_result))
     {
         ZVValueRelease(list);
@@ -192,8 +192,8 @@ void ZVEngineEvalConstantNames(ZVExecContext &ctxt, ZVStringRef &r_result)
         return NoMemory(ctxt);
     bool ok = true;
     for (uint16_t i = 0; ok && i < ZVScriptConstantCount; i++)
-        ok = ZVListAppendNativeChars(list, reinterpret_cast<const char_t *>(ZVScriptConstants[i].name),
-                                     uint32_t(strlen(ZVScriptConstants[i].name)));
+        ok = ZVListAppendNativeChars(list, reinterpret_cast<const char_t *>(ZVScriptConstants[i].name()),
+                                     uint32_t(strlen(ZVScriptConstants[i].name())));
     if (!ok || !ZVListCopyAsStringAndRelease(list, r_result))
     {
         ZVValueRelease(list);

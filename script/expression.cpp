@@ -269,20 +269,20 @@ ZVParseStatus ZVScriptPointParseConstant(ZVScriptPoint &sp, ZVExpression *&r_lit
     ZVStringRef text;
     double number = constant->number;
     bool made;
-    if (strcmp(constant->name, "null") == 0)
+    if (strcmp(constant->name(), "null") == 0)
     {
         unichar_t zero = 0;
         made = ZVStringCreateWithChars(&zero, 1, text);
         number = kZVScriptConstantNoNumber;
     }
-    else if (strcmp(constant->name, "empty") == 0)
+    else if (strcmp(constant->name(), "empty") == 0)
     {
         text = ZVValueRetain(ZVEmptyString);
         made = true;
         number = kZVScriptConstantNoNumber;
     }
     else
-        made = ZVStringCreateWithCString(constant->text, text);
+        made = ZVStringCreateWithCString(constant->text(), text);
     if (!made)
         return kZVParseStatusError;
     ZVConstantLiteral *literal = new (std::nothrow) ZVConstantLiteral(text, number);

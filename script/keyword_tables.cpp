@@ -27,7 +27,7 @@ int CompareToken(const char *token, uint32_t length, const char *word)
 }
 
 template <typename Row>
-bool FindRow(const Row *rows, uint32_t count, const char *Row::*key, const char *token, uint32_t length,
+bool FindRow(const Row *rows, uint32_t count, const char *(Row::*key)() const, const char *token, uint32_t length,
              const Row *&r_row)
 {
     if (length == 0 || length > kZVKeywordMaxWordLength)
@@ -36,7 +36,7 @@ bool FindRow(const Row *rows, uint32_t count, const char *Row::*key, const char 
     while (low < high)
     {
         uint32_t middle = low + (high - low) / 2;
-        int order = CompareToken(token, length, rows[middle].*key);
+        int order = CompareToken(token, length, (rows[middle].*key)());
         if (order == 0)
         {
             r_row = &rows[middle];

@@ -41,13 +41,19 @@ enum : ZVTokenClass
     kZVTokenClassCookieFlag = 31,
 };
 
+// The words of every table and the constants' names and texts, each ended by a NUL. Rows hold
+// offsets into it rather than pointers, which the loader would relocate at every start.
+extern const char ZVKeywordWords[];
+
 // One word of a table. Words are lower case, UTF-8 (ASCII but for the operator signs of the
 // factor table), and the rows of a table are sorted by their bytes.
 struct ZVKeywordEntry
 {
-    const char *word;
+    uint32_t word_offset;
     ZVTokenClass token_class;
     int32_t token_id;
+
+    const char *word() const { return ZVKeywordWords + word_offset; }
 };
 
 struct ZVKeywordTable
@@ -105,9 +111,12 @@ extern const ZVKeywordTable ZVKeywordTables[kZVKeywordTableCount];
 // kZVScriptConstantNoNumber when the constant has none.
 struct ZVScriptConstant
 {
-    const char *name;
-    const char *text;
+    uint32_t name_offset;
+    uint32_t text_offset;
     double number;
+
+    const char *name() const { return ZVKeywordWords + name_offset; }
+    const char *text() const { return ZVKeywordWords + text_offset; }
 };
 
 constexpr double kZVScriptConstantNoNumber = 1.7976931348623157e308;

@@ -855,6 +855,6 @@ bool ZVScriptPointLookupConstantText(ZVScriptPoint &point, const char *&r_text)
     const ZVScriptConstant *constant;
     if (ZVScriptPointLookupConstant(point, constant) != kZVParseStatusNormal)
         return false;
-    r_text = constant->text;
+    r_text = constant->text();
     return true;
 }

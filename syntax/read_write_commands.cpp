@@ -187,7 +187,7 @@ ZVParseStatus ZVReadStatement::parse(ZVScriptPoint &sp)
             if (row->token_id == kZVReadTimeMilliseconds || row->token_id == kZVReadTimeSeconds ||
                 row->token_id == kZVReadTimeTicks)
                 timeout_unit = uint32_t(row->token_id);
-            else if (strcmp(row->word, "second") == 0)
+            else if (strcmp(row->word(), "second") == 0)
                 timeout_unit = kZVReadTimeSeconds;
             else
                 ZVScriptPointBackup(sp);

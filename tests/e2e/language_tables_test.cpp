@@ -129,7 +129,7 @@ std::vector<std::string> ParameterlessWords()
             continue;
         delete function;
         seen.insert(row.token_id);
-        words.push_back(row.word);
+        words.push_back(row.word());
     }
     return words;
 }
@@ -475,6 +475,81 @@ TEST_F(LanguageTablesTest, EveryCommandFormReachesItsRoutineOrAnAllowedOne)
     RecordProperty("allowed_not_met", stale);
     if (!stale.empty())
         std::printf("allowed, but answered:%s\n", stale.c_str());
+}
+
+// Every built-in constant a script names gives its text, and a number where it has one; names
+// match in any case. Each line as the unchanged engine gives it (the text URL-encoded).
+TEST(BuiltInConstantsTest, EveryConstantGivesItsText)
+{
+    struct Case { const char *name; const char *answer; };
+    static const Case kCases[] = {
+    {"arrow", "29 true"},
+    {"backslash", "%5C false"},
+    {"busy", "6 true"},
+    {"clock", "14 true"},
+    {"colon", "%3A false"},
+    {"comma", "%2C false"},
+    {"cr", "%0D%0A false"},
+    {"crlf", "%0D%0D%0A false"},
+    {"cross", "7 true"},
+    {"done", "done false"},
+    {"down", "down false"},
+    {"eight", "8 true"},
+    {"empty", " false"},
+    {"end", "%04 false"},
+    {"endoffile", "%04 false"},
+    {"eof", "%04 false"},
+    {"false", "false false"},
+    {"five", "5 true"},
+    {"formfeed", "%0C false"},
+    {"four", "4 true"},
+    {"hand", "28 true"},
+    {"help", "15 true"},
+    {"ibeam", "9 true"},
+    {"left", "left false"},
+    {"lf", "%0D%0A false"},
+    {"linefeed", "%0D%0A false"},
+    {"nine", "9 true"},
+    {"none", "0 true"},
+    {"null", "%00 false"},
+    {"one", "1 true"},
+    {"pi", "3.141593 true"},
+    {"plus", "13 true"},
+    {"quote", "%22 false"},
+    {"return", "%0D%0A false"},
+    {"right", "right false"},
+    {"scrollbarfactor", "65535 true"},
+    {"seven", "7 true"},
+    {"six", "6 true"},
+    {"slash", "%2F false"},
+    {"space", "+ false"},
+    {"tab", "%09 false"},
+    {"ten", "10 true"},
+    {"three", "3 true"},
+    {"true", "true false"},
+    {"two", "2 true"},
+    {"up", "up false"},
+    {"watch", "14 true"},
+    {"zero", "0 true"},
+    };
+    std::string script = "on startUp\n", expected;
+    for (const Case &c : kCases)
+    {
+        script += std::string("  put ") + c.name + " into t\n  put \"" + c.name + " \" & urlEncode(t) & \" \" & (t is a number)\n";
+        expected += std::string(c.name) + " " + c.answer + "\n";
+    }
+    script += "  put urlEncode(PI & Quote & CrLf)\n  quit 0\nend startUp\n";
+    expected += "3.141593%22%0D%0D%0A\n";
+    EXPECT_EQ(std::size(kCases), 48u);
+
+    char name[] = "/tmp/zv-constants-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string folder = name;
+    std::string program = PackScriptProject(folder, script, "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 30});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, expected);
+    RemoveTree(folder);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(EngineNamesTest, NamesListsAreTheKeywordTablesWords)
         const ZVKeywordTable &table = ZVKeywordTables[c.table];
         for (uint16_t i = 0; i < table.count; i++)
             if (table.rows[i].token_class == c.token_class)
-                want.push_back(table.rows[i].word);
+                want.push_back(table.rows[i].word());
         EXPECT_EQ(got, want);
         EXPECT_GE(got.size(), c.at_least);
         EXPECT_NE(std::find(got.begin(), got.end(), c.some_word), got.end()) << c.some_word;

@@ -129,8 +129,8 @@ TEST(PropertyTables, GlobalRowsListEverySynonymOfTheirIds)
         const ZVKeywordEntry &row = factor.rows[i];
         if (row.token_class != kZVTokenClassProperty || listed.count(uint32_t(row.token_id)) == 0)
             continue;
-        EXPECT_EQ(listed[uint32_t(row.token_id)].count(row.word), 1u)
-            << row.word << " (" << row.token_id << ") is missing from its global row";
+        EXPECT_EQ(listed[uint32_t(row.token_id)].count(row.word()), 1u)
+            << row.word() << " (" << row.token_id << ") is missing from its global row";
     }
 }
 

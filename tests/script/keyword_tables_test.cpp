@@ -27,14 +27,14 @@ TEST(KeywordTables, EveryTableIsSortedAndLowerCase)
         ASSERT_GT(table.count, 0) << "table " << t;
         for (uint32_t i = 0; i < table.count; i++)
         {
-            const char *word = table.rows[i].word;
+            const char *word = table.rows[i].word();
             ASSERT_GT(strlen(word), 0u) << "table " << t << " row " << i;
             EXPECT_LE(strlen(word), kZVKeywordMaxWordLength);
             for (const char *c = word; *c != '\0'; c++)
                 EXPECT_FALSE(*c >= 'A' && *c <= 'Z') << "table " << t << " word " << word;
             if (i > 0)
-                EXPECT_LT(strcmp(table.rows[i - 1].word, word), 0)
-                    << "table " << t << ": " << table.rows[i - 1].word << " before " << word;
+                EXPECT_LT(strcmp(table.rows[i - 1].word(), word), 0)
+                    << "table " << t << ": " << table.rows[i - 1].word() << " before " << word;
         }
     }
 }
@@ -90,9 +90,18 @@ TEST(KeywordTables, RowsMatchTheDataFile)
         ASSERT_LT(t, kZVKeywordTableCount);
         ASSERT_LT(next[t], ZVKeywordTables[t].count);
         const ZVKeywordEntry &row = ZVKeywordTables[t].rows[next[t]++];
-        EXPECT_EQ(word, row.word);
+        EXPECT_EQ(word, row.word());
         EXPECT_EQ(std::stoi(token_class), row.token_class) << word;
         EXPECT_EQ(std::stoi(id), row.token_id) << word;
+        // Each word, in upper case too, finds its own row.
+        std::string upper = word;
+        for (char &c : upper)
+            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        for (const std::string &form : {word, upper})
+        {
+            const ZVKeywordEntry *found = nullptr;
+            EXPECT_TRUE(Find(t, form.c_str(), found) && found == &row) << form << " in table " << t;
+        }
         rows++;
     }
     EXPECT_EQ(rows, 1799u);
@@ -178,7 +187,13 @@ TEST(ScriptConstants, SortedWithTheirTextsAndNumbers)
 {
     ASSERT_EQ(ZVScriptConstantCount, 48);
     for (uint32_t i = 1; i < ZVScriptConstantCount; i++)
-        EXPECT_LT(strcmp(ZVScriptConstants[i - 1].name, ZVScriptConstants[i].name), 0) << ZVScriptConstants[i].name;
+        EXPECT_LT(strcmp(ZVScriptConstants[i - 1].name(), ZVScriptConstants[i].name()), 0) << ZVScriptConstants[i].name();
+    for (uint32_t i = 0; i < ZVScriptConstantCount; i++)
+    {
+        const ZVScriptConstant *found = nullptr;
+        const char *name = ZVScriptConstants[i].name();
+        EXPECT_TRUE(ZVScriptConstantFind(name, uint32_t(strlen(name)), found) && found == &ZVScriptConstants[i]) << name;
+    }
 
     struct Case { const char *name; const char *text; double number; };
     static const Case kCases[] = {
@@ -202,7 +217,7 @@ TEST(ScriptConstants, SortedWithTheirTextsAndNumbers)
     {
         const ZVScriptConstant *row = nullptr;
         ASSERT_TRUE(ZVScriptConstantFind(c.name, uint32_t(strlen(c.name)), row)) << c.name;
-        EXPECT_STREQ(row->text, c.text) << c.name;
+        EXPECT_STREQ(row->text(), c.text) << c.name;
         EXPECT_EQ(row->number, c.number) << c.name;
     }
     EXPECT_EQ(kZVScriptConstantNoNumber, 1.7976931348623157e308);

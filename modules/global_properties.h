@@ -14,7 +14,7 @@
 // against the keyword tables, the words of each row ("/" between synonyms).
 extern const ZVPropertyInfo ZVGlobalPropertyRows[];
 extern const uint32_t ZVGlobalPropertyRowCount;
-extern const char *const ZVGlobalPropertyRowWords[];
+extern const char ZVGlobalPropertyRowWords[][kZVPropertyRowWordsSize];
 
 // The global table and the modifier forms of the date functions as the script core's property
 // expression asks them (script/property_expression.h); engine/wiring.cpp wires it. Made, it

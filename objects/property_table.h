@@ -35,7 +35,7 @@ struct ZVPropertyTable
 // against the keyword tables.
 extern const ZVPropertyInfo ZVObjectPropertyRows[];
 extern const uint32_t ZVObjectPropertyRowCount;
-extern const char *const ZVObjectPropertyRowWords[];
+extern const char ZVObjectPropertyRowWords[][kZVPropertyRowWordsSize];
 // The header over them: 145 rows, no parent. ZVObjectPropertyTable / ZVObjectPropertyTableCount of
 // objects/object.h point at the same rows (the base object's getpropertytable answers them).
 constexpr uint32_t kZVObjectPropertyRowCount = 145;

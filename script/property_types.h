@@ -112,6 +112,10 @@ template <typename F> inline ZVPropertyAccessor ZVPropertyAccessorCast(F functio
 }
 
 // One property row.
+// The size of a row's words in a property table's word list ("word/synonym", NUL included): held
+// in the list, so that it carries no pointer for the loader to relocate at every start.
+constexpr uint32_t kZVPropertyRowWordsSize = 80;
+
 struct ZVPropertyInfo
 {
     uint32_t property;

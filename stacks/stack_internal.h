@@ -59,12 +59,12 @@ const ZVPropertyInfo *ZVStackGetPropertyTable(uint32_t &r_count);
 // each row ("/" between synonyms) for the tests that check them against the keyword tables.
 extern const ZVPropertyInfo ZVStackPropertyRows[];
 extern const uint32_t ZVStackPropertyRowCount;
-extern const char *const ZVStackPropertyRowWords[];
+extern const char ZVStackPropertyRowWords[][kZVPropertyRowWordsSize];
 // The card table's rows, generated from script/tables/properties_card.tsv, with their words.
 const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count);
 extern const ZVPropertyInfo ZVCardPropertyRows[];
 extern const uint32_t ZVCardPropertyRowCount;
-extern const char *const ZVCardPropertyRowWords[];
+extern const char ZVCardPropertyRowWords[][kZVPropertyRowWordsSize];
 
 // The property ids of the lists that cards and groups give of what they hold.
 enum : uint32_t

@@ -6,11 +6,13 @@
 
 class ZVStatement;
 
+// The texts are held in the row, so that the table carries no pointer for the loader to relocate
+// at every start (the generator checks that they fit).
 struct ZVCommandClassRow
 {
     int32_t token;
-    const char *words; // comma-separated; empty for the server-page text
-    const char *class_name;
+    char words[48]; // comma-separated; empty for the server-page text
+    char class_name[32];
     bool built; // false: the class is not built yet, or the mode hook makes it
 };
 

@@ -12,6 +12,7 @@
 #include "text/field_settings.h"
 #include "text/paragraph.h"
 #include "script/module_services.h"
+#include "script/property_types.h"
 #include "text/pair_array.h"
 
 class ZVExpression;
@@ -430,7 +431,7 @@ extern const ZVExecEnumTypeInfo ZVFieldTextDirectionTypeInfo;
 // the control table.
 extern const ZVPropertyInfo ZVFieldPropertyRows[];
 extern const uint32_t ZVFieldPropertyRowCount;
-extern const char *const ZVFieldPropertyRowWords[];
+extern const char ZVFieldPropertyRowWords[][kZVPropertyRowWordsSize];
 void ZVFieldRegisterPropertyTable();
 
 // ---- Hilited lines of list fields (field_text.cpp) ------------------------------------------

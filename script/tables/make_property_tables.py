@@ -14,6 +14,8 @@ small functions here, whose bodies are the including source's helpers:
 import os
 import sys
 
+ROW_WORDS_SIZE = 80  # kZVPropertyRowWordsSize
+
 HEADER = ['words', 'id', 'effective', 'has_effective', 'element', 'type', 'type_info', 'getter', 'setter']
 # A table whose rows describe parts of an object (the field's characters and paragraphs) adds a
 # last column, the row's level (the selector the lookup matches; 0 for the whole object).
@@ -92,6 +94,8 @@ def main():
             fail(path, number, 'type %d needs a type record' % code)
         if not all(w and all(c.isalnum() or c == ' ' for c in w) for w in row_words.split('/')):
             fail(path, number, 'bad words %r' % row_words)
+        if len(row_words) >= ROW_WORDS_SIZE:
+            fail(path, number, 'words longer than %d bytes' % (ROW_WORDS_SIZE - 1))
         index = len(rows)
         first_word = row_words.split('/')[0]
         get_params, set_params = PLAIN[code]
@@ -144,7 +148,7 @@ def main():
     out += rows
     out.append('};')
     out.append('const uint32_t ZV%sRowCount = %d;' % (name, len(rows)))
-    out.append('const char *const ZV%sRowWords[] = {' % name)
+    out.append('const char ZV%sRowWords[][kZVPropertyRowWordsSize] = {' % name)
     out += words
     out.append('};')
     out.append('')

@@ -11,6 +11,10 @@ import os
 import re
 import sys
 
+# The sizes of a row's texts in syntax/command_table.h, their NUL included.
+WORDS_SIZE = 48
+CLASS_NAME_SIZE = 32
+
 
 def read_rows(path):
     rows = []
@@ -79,6 +83,8 @@ def main():
     out.append('const ZVCommandClassRow kZVCommandClassRows[] = {')
     for token, words, cls, argument in rows:
         built = 'true' if cls in declared and argument != 'mode' else 'false'
+        if len(','.join(words)) >= WORDS_SIZE or len(cls) >= CLASS_NAME_SIZE:
+            sys.exit('%s: the words or class of token %d do not fit their row' % (commands, token))
         out.append('    {%d, "%s", "%s", %s},' % (token, ','.join(words), cls, built))
     out.append('};')
     out.append('const uint32_t kZVCommandClassRowCount = %d;' % len(rows))

@@ -73,7 +73,8 @@ bool IdOfWords(const std::string &words, uint32_t &r_id, std::string &r_why)
     return true;
 }
 
-void CheckWords(const char *table, const ZVPropertyInfo *rows, const char *const *words, uint32_t count)
+void CheckWords(const char *table, const ZVPropertyInfo *rows, const char (*words)[kZVPropertyRowWordsSize],
+                uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++)
     {

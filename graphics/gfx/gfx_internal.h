@@ -265,7 +265,8 @@ uint32_t *ZVGfxCacheFind(ZVGfxCache *cache, const uint8_t *key, uint32_t key_len
 // The cache takes over the key block (made with the C allocator).
 void ZVGfxCacheInsert(ZVGfxCache *cache, uint8_t *key, uint32_t key_length, uint32_t value);
 
-// The text-width cache and its lock, from the layer's initialisation to its end.
+// The text-width cache's lock, from the layer's initialisation to its end; the cache itself is
+// made at the first measurement (or when asked for here).
 bool ZVGfxTextInitialize();
 void ZVGfxTextFinalize();
 ZVGfxCache *ZVGfxTextWidthCache();

@@ -168,22 +168,24 @@ float FloatFromBits(uint32_t bits)
     memcpy(&value, &bits, 4);
     return value;
 }
+
+
+// The cache, made at the first measurement: a run that measures no text never maps its slots
+// (1.5 MB). None when the layer is not initialised or memory ran out; the caller holds the lock.
+ZVGfxCache *WidthCacheLocked()
+{
+    if (s_width_cache == nullptr)
+        ZVGfxCacheCreate(65535, 32767, 16776960, s_width_cache);
+    return s_width_cache;
+}
 } // namespace
 
 bool ZVGfxTextInitialize()
 {
-    if (s_width_cache != nullptr)
+    if (s_width_lock != nullptr)
         return true;
     t_random_seed = unsigned(time(nullptr));
-    if (!ZVPlatformMutexCreate(s_width_lock))
-        return false;
-    if (!ZVGfxCacheCreate(65535, 32767, 16776960, s_width_cache))
-    {
-        ZVPlatformMutexDelete(s_width_lock);
-        s_width_lock = nullptr;
-        return false;
-    }
-    return true;
+    return ZVPlatformMutexCreate(s_width_lock);
 }
 
 void ZVGfxTextFinalize()
@@ -194,7 +196,15 @@ void ZVGfxTextFinalize()
     s_width_lock = nullptr;
 }
 
-ZVGfxCache *ZVGfxTextWidthCache() { return s_width_cache; }
+ZVGfxCache *ZVGfxTextWidthCache()
+{
+    if (s_width_lock == nullptr)
+        return nullptr;
+    ZVPlatformMutexLock(s_width_lock);
+    ZVGfxCache *cache = WidthCacheLocked();
+    ZVPlatformMutexUnlock(s_width_lock);
+    return cache;
+}
 
 namespace
 {
@@ -245,7 +255,7 @@ float ZVGfxContextMeasurePlatformText(const uint16_t *text, uint32_t byte_length
         return 0;
     if (byte_length >= kLongestCachedText)
         return ZVGfxMeasurePlatformText(text, byte_length, font, transform);
-    if (s_width_cache == nullptr)
+    if (s_width_lock == nullptr)
         return 0;
     uint32_t key_length = byte_length + kKeyTail;
     uint8_t *key = static_cast<uint8_t *>(malloc(key_length));
@@ -264,7 +274,8 @@ float ZVGfxContextMeasurePlatformText(const uint16_t *text, uint32_t byte_length
     memcpy(tail + 18, &d, 4);
 
     ZVPlatformMutexLock(s_width_lock);
-    uint32_t *found = ZVGfxCacheFind(s_width_cache, key, key_length);
+    ZVGfxCache *cache = WidthCacheLocked();
+    uint32_t *found = cache != nullptr ? ZVGfxCacheFind(cache, key, key_length) : nullptr;
     uint32_t bits = found != nullptr ? *found : 0;
     ZVPlatformMutexUnlock(s_width_lock);
     if (found != nullptr)
@@ -279,7 +290,10 @@ float ZVGfxContextMeasurePlatformText(const uint16_t *text, uint32_t byte_length
         return 0;
     }
     ZVPlatformMutexLock(s_width_lock);
-    ZVGfxCacheInsert(s_width_cache, key, key_length, FloatBits(width));
+    if (cache != nullptr)
+        ZVGfxCacheInsert(cache, key, key_length, FloatBits(width));
+    else
+        free(key);
     ZVPlatformMutexUnlock(s_width_lock);
     return width;
 }

@@ -169,7 +169,6 @@ float FloatFromBits(uint32_t bits)
     return value;
 }
 
-
 // The cache, made at the first measurement: a run that measures no text never maps its slots
 // (1.5 MB). None when the layer is not initialised or memory ran out; the caller holds the lock.
 ZVGfxCache *WidthCacheLocked()

@@ -616,6 +616,16 @@ bool ZVStringCopy(ZVStringRef string, ZVStringRef &r_copy)
     return true;
 }
 
+bool ZVStringCopyNative(ZVStringRef string, ZVStringRef &r_copy, const char_t *&r_native, uint32_t &r_length)
+{
+    if (!ZVStringStorageIsNative(ZVStringResolve(string)) || !ZVStringCopy(string, r_copy))
+        return false;
+    ZVStringRef text = ZVStringResolve(r_copy);
+    r_native = ZVStringStorageNative(text);
+    r_length = ZVStringStorageLength(text);
+    return true;
+}
+
 bool ZVStringCopyAndRelease(ZVStringRef string, ZVStringRef &r_copy)
 {
     if ((string->flags & kZVStringFlagMutable) == 0)

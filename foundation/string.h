@@ -62,6 +62,9 @@ bool ZVStringCreateMutableUnicode(uint32_t capacity, ZVStringRef &string);
 // The immutable copy: the string itself when immutable, the target of an indirect string, or
 // the text of a direct mutable string moved into a new immutable string.
 bool ZVStringCopy(ZVStringRef string, ZVStringRef &copy);
+// As ZVStringCopy for native text, with the copy's bytes and length, for a read of its text in
+// one call; false, with nothing done, where the text is UTF-16 or memory runs out.
+bool ZVStringCopyNative(ZVStringRef string, ZVStringRef &copy, const char_t *&native, uint32_t &length);
 // As ZVStringCopy; a mutable string held only by the caller is frozen in place.
 bool ZVStringCopyAndRelease(ZVStringRef string, ZVStringRef &copy);
 // A new mutable string, indirect to the immutable text of the string.

@@ -932,20 +932,20 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
             }
         }
     ZVVariable *held = ResolvePlainVariable(chunk->plain_variable, ctxt);
-    if (held == nullptr || ZVVariableIsUnset(held) || held->value.type != kZVExecValueTagStringRef ||
-        !ZVStringIsNative(held->value.stringref_value))
-        return false;
     ZVStringRef whole;
-    if (!ZVStringCopy(held->value.stringref_value, whole))
+    const char_t *native;
+    uint32_t length;
+    if (held == nullptr || ZVVariableIsUnset(held) || held->value.type != kZVExecValueTagStringRef ||
+        !ZVStringCopyNative(held->value.stringref_value, whole, native, length))
         return false;
     r_mark.value = reinterpret_cast<ZVValueRef>(whole);
     r_mark.start = 0;
-    r_mark.finish = int32_t(ZVStringGetLength(whole));
+    r_mark.finish = int32_t(length);
     r_mark.inserted_length = 0;
     r_saved = ctxt.status;
     // One line or item next to the one looked up last in the text: no walk of the levels.
     if (shape == kPlainShapeOneChunk && positions[first][0] >= 1 &&
-        ZVTextMarkNearChunk(ctxt, kTextLevels[first].type, uint32_t(positions[first][0]), r_mark))
+        ZVTextMarkNearNativeChunk(ctxt, kTextLevels[first].type, uint32_t(positions[first][0]), native, r_mark))
     {
         r_read = true;
         return true;
@@ -954,6 +954,15 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
              ZVValueGetTypeCode(r_mark.value) == kZVValueTypeCodeString &&
              ZVStringIsNative(reinterpret_cast<ZVStringRef>(r_mark.value));
     return true;
+}
+
+// Ends the mark's hold on its text; the usual text is the variable's too, and is let go inline.
+inline void ReleasePlainMark(ZVMarkedText &mark)
+{
+    if (mark.value != nullptr && mark.value->references > 1)
+        mark.value->references -= 1;
+    else
+        ZVMarkedTextDestroy(mark);
 }
 
 } // namespace
@@ -990,7 +999,7 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
             read = ZVOldStringToReal(view, number, ctxt.convert_octals == 1);
         }
     }
-    ZVMarkedTextDestroy(mark);
+    ReleasePlainMark(mark);
     // Only a whole number from 0 to the largest 32-bit integer: asked for as a whole number, the
     // text would be rounded where a number is cut, and a negative one made unsigned differently.
     if (!read || !(number >= 0 && number <= 2147483647.0 && number == std::trunc(number)))
@@ -1014,7 +1023,7 @@ bool ZVChunk::evalnativelength(ZVExecContext &ctxt, uint32_t &r_length)
     if (!MarkPlainNativeText(this, ctxt, mark, saved_status, read))
         return false;
     uint32_t length = uint32_t(mark.finish - mark.start);
-    ZVMarkedTextDestroy(mark);
+    ReleasePlainMark(mark);
     if (!read)
     {
         ctxt.status = saved_status;

@@ -993,10 +993,16 @@ bool ZVTextMarkNearChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, Z
     if (x_mark.value == nullptr || ZVValueGetTypeCode(x_mark.value) != kZVValueTypeCodeString ||
         ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)))
         return false;
+    const char_t *native = ZVStringGetNativeCharPointer(reinterpret_cast<ZVStringRef>(x_mark.value));
+    return native != nullptr && ZVTextMarkNearNativeChunk(ctxt, type, want, native, x_mark);
+}
+
+bool ZVTextMarkNearNativeChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, const char_t *native,
+                               ZVMarkedText &x_mark)
+{
     ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
     ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
-    const char_t *native = position != nullptr ? ZVStringGetNativeCharPointer(text) : nullptr;
-    if (native == nullptr || position->mark < 0 || position->index + 2 < want || position->index > want)
+    if (position == nullptr || position->mark < 0 || position->index + 2 < want || position->index > want)
         return false;
     Field field = position->field;
     if (position->index + 1 < want)

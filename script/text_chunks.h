@@ -211,6 +211,9 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
 // of the same text and range stands at, just before or just after it; false, with nothing done,
 // where none does (ZVTextMarkChunkByRange then finds it, and keeps its place).
 bool ZVTextMarkNearChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, ZVMarkedText &x_mark);
+// The same where the mark's text is known to be immutable and native, with its bytes.
+bool ZVTextMarkNearNativeChunk(ZVExecContext &ctxt, ZVChunkType type, uint32_t want, const char_t *native,
+                               ZVMarkedText &x_mark);
 // The same with an ordinal word: first to tenth, last, middle, any. Other ordinals fail.
 bool ZVTextMarkChunkByOrdinal(ZVExecContext &ctxt, ZVChunkType type, ZVChunkType ordinal, bool store, bool remove,
                               bool finer, ZVMarkedText &x_mark);

@@ -1312,6 +1312,16 @@ const Case kLinesWalkedBackCases[] = {
      "put 0 + item 2 of line i of t & \",\" & 0 + the length of item j of line i of t & \",\" & "
      "0 + char 3 of line i of t & \",\" & 0 + item -1 of line i to i + 1 of t & \";\" after r\nend repeat\nput r",
      "0,0,0,0;8,1,8,8;5,1,5,8;2,1,2,6;", kRuns, ""},
+    // A text built by appends, its length and lines added walked back while a copy holds it and
+    // after the copy goes, appended to and put before midway; then a UTF-16 text.
+    {"repeat with i = 1 to 5\nput i * 11 & return after t\nend repeat\nput t into u\nput 0 into s\n"
+     "put 0 into n\nrepeat with i = 7 down to 0\nadd the length of line i of t to s\nadd line i of t to n\n"
+     "put s & \":\" & n & \",\" after r\nif i = 5 then put \"7\" & return after t\n"
+     "if i = 3 then put empty into u\nif i = 2 then put \"9\" & return before t\nend repeat\n"
+     "put numToCodepoint(1046) & return & \"12\" & return & \"3\" into w\nput 0 into m\n"
+     "repeat with i = 4 down to 1\nput the length of line i of w & \",\" after r\n"
+     "if i > 1 then add line i of w to m\nend repeat\nput m after r\nput r",
+     "0:0,0:0,2:55,4:99,6:132,8:154,9:163,9:163,0,1,2,1,15", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, LinesWalkedBackGiveTheUnchangedAnswers)

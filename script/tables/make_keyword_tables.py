@@ -77,11 +77,14 @@ def main():
 
     # Every word, name and text once in one block, each ended by a NUL; rows hold their offsets.
     pool, offsets = [], {}
+    pool_size = 0
 
     def offset(text):
+        nonlocal pool_size
         if text not in offsets:
-            offsets[text] = sum(len(t) + 1 for t in pool)
+            offsets[text] = pool_size
             pool.append(text)
+            pool_size += len(text) + 1
         return offsets[text]
 
     body = []

@@ -15,6 +15,7 @@
 #include "foundation/locale.h"
 #include "foundation/memory.h"
 #include "foundation/native_chars.h"
+#include "foundation/placement.h"
 #include "foundation/string_edit.h"
 #include "foundation/unicode.h"
 #include "foundation/value.h"
@@ -967,8 +968,8 @@ static bool LooksUpJoinsCluster(codepoint_t c)
 
 // The units of the basic plane whose answer is known, and those among them that join a cluster:
 // a text's walk asks of each unit, and an answer takes two property look-ups.
-static std::atomic<uint64_t> s_cluster_known[65536 / 64];
-static std::atomic<uint64_t> s_cluster_joins[65536 / 64];
+ZV_LARGE_ZERO_STATIC static std::atomic<uint64_t> s_cluster_known[65536 / 64];
+ZV_LARGE_ZERO_STATIC static std::atomic<uint64_t> s_cluster_joins[65536 / 64];
 
 static bool JoinsCluster(codepoint_t c)
 {

@@ -11,6 +11,7 @@
 #include "foundation/locale.h"
 #include "foundation/memory.h"
 #include "foundation/native_chars.h"
+#include "foundation/placement.h"
 #include "foundation/string_private.h"
 #include "foundation/unicode.h"
 
@@ -174,7 +175,7 @@ static bool UnitCanBecomeNative(unichar_t unit, ZVStringCompareOptions options)
 
 // The units found to stay without a native form under options 1, 2 and 3: the answer for a unit
 // never changes, and finding it folds and normalises.
-static std::atomic<uint64_t> s_stays_foreign[3][65536 / 64];
+ZV_LARGE_ZERO_STATIC static std::atomic<uint64_t> s_stays_foreign[3][65536 / 64];
 
 static bool UnitStaysForeign(unichar_t unit, ZVStringCompareOptions options)
 {

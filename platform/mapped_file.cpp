@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/placement.h"
+
 struct ZVPlatformMappedFile
 {
     uint8_t *view;   // from the start of the page that holds the first byte
@@ -34,7 +36,7 @@ struct GuardSlot
 };
 
 constexpr int kSlotCount = 1024;
-GuardSlot s_slots[kSlotCount];
+ZV_LARGE_ZERO_STATIC GuardSlot s_slots[kSlotCount];
 uintptr_t s_page_size;
 struct sigaction s_previous;
 pthread_once_t s_install_once = PTHREAD_ONCE_INIT;

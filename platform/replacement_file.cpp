@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/placement.h"
+
 // A folder the replacement made on the way to the target's folder: its name in the folder
 // above, held open, so that it can be removed again without walking the path anew.
 struct MadeFolder
@@ -209,7 +211,7 @@ struct CleanFolder
     ino_t inode;
     struct timespec changed;
 };
-CleanFolder s_clean_folders[64];
+ZV_LARGE_ZERO_STATIC CleanFolder s_clean_folders[64];
 unsigned s_clean_count = 0;
 unsigned s_clean_next = 0;
 

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "foundation/foundation.h"
+#include "foundation/placement.h"
 #include "system/system.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
@@ -157,7 +158,7 @@ static bool TextToDouble(ZVExecContext &ctxt, ZVStringRef text, double &r_double
     bool octal = ctxt.convert_octals == 1;
     // A character without a native form, alone, is read through the normalised rendering of its
     // text, which is costly to make; the units that read as no number are remembered.
-    static uint64_t s_no_number[65536 / 64];
+    ZV_LARGE_ZERO_STATIC static uint64_t s_no_number[65536 / 64];
     int32_t unit = ZVStringGetLength(text) == 1 && !octal ? ZVStringGetCharAtIndex(text, 0) : -1;
     if (unit >= 0 && (s_no_number[unit >> 6] & (uint64_t(1) << (unit & 63))) != 0)
         return false;

@@ -90,5 +90,6 @@ bool ZVPlatformTemporaryFileCreate(const char *folder, const char *prefix,
 bool ZVPlatformLinkCreate(const char *target, const char *link);
 bool ZVPlatformLinkRead(const char *link, char *&r_target);
 
-// The absolute path of the running executable, of any length.
+// The absolute path of the running executable, of any length: the path it was started by, with
+// its links resolved, as it stood when the program started.
 bool ZVPlatformExecutableGetPath(char *&r_path);

@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 #include "platform/local_socket.h"
 #include "platform/process.h"
 #include "system/process.h"
@@ -321,12 +322,11 @@ int ZVElevatedLauncherMain(const char *tail)
 
 static bool ExecutablePath(std::string &r_path)
 {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    char *path;
+    if (!ZVPlatformExecutableGetPath(path))
         return false;
-    path[length] = '\0';
     r_path = path;
+    free(path);
     return true;
 }
 

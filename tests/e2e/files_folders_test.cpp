@@ -75,4 +75,24 @@ TEST_F(FilesFoldersTest, ScriptsReachFoldersPathsAndTheSystem)
                                   "can't open directory " + work + "\ntrue 0 true\ncan't delete that file\n"
                                   "true true /\n");
 }
+// Started by a relative name through a link, the engine's folder is the real folder of the
+// program, and stays so when the script changes the current folder.
+TEST_F(FilesFoldersTest, TheEngineFolderIsThatOfTheRealProgram)
+{
+    std::string script = "on openStack\n"
+                         "  put specialFolderPath(\"engine\")\n"
+                         "  set the defaultFolder to \"/\"\n"
+                         "  put specialFolderPath(\"engine\")\n"
+                         "  quit\n"
+                         "end openStack\n";
+    PackScriptProject(folder_, script, "");
+    ASSERT_EQ(symlink("../road", (folder_ + "/work/started").c_str()), 0);
+    char *real = realpath(folder_.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    std::string expected = real;
+    free(real);
+    Outcome outcome = RunProgram("work/started", {"-ui"}, folder_, {.seconds = 20, .working_folder = folder_});
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, expected + "\n" + expected + "\n");
+}
 } // namespace

@@ -127,6 +127,7 @@ struct RunOptions
     std::vector<std::string> extra_env;
     uint64_t file_size_limit = 0;
     uint64_t address_space_limit = 0; // bytes; none under the sanitizers, whose shadow needs more
+    std::string working_folder;       // the program's current folder; the test's own when empty
 };
 
 // Starts the program with standard input from /dev/null and the two output streams into the
@@ -173,6 +174,8 @@ inline pid_t StartProgram(const std::string &program, const std::vector<std::str
             _exit(126);
         uid_t user = options.as_user;
         if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+            _exit(126);
+        if (!options.working_folder.empty() && chdir(options.working_folder.c_str()) != 0)
             _exit(126);
         if (options.seconds != 0)
             alarm(options.seconds);

@@ -1,5 +1,6 @@
-// Locales and break iterators over ICU. A locale record owns its ICU locale, caches its
-// identifier strings on first request, and creates each kind of ICU break iterator at most
+// Locales and break iterators over ICU. A locale record makes its ICU locale when first asked
+// (making one canonicalises the identifier, which a run that asks a locale nothing need not
+// do), caches its identifier strings on first request, and creates each kind of ICU break iterator at most
 // once (they are costly to make); break-iterator handles borrow the locale's iterator and own
 // the text last given to it. Collation makes a collator per call.
 
@@ -10,6 +11,8 @@
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
+
+#include <new>
 
 #include "foundation/memory.h"
 #include "foundation/native_chars.h"
@@ -22,7 +25,11 @@
 struct __ZVLocale
 {
     int32_t references;
-    icu::Locale *locale;
+    // The identifier it was made with (kEnglishUS, or the record's own copy), and the ICU locale
+    // of it, made in place when first needed.
+    const char *identifier;
+    bool made;
+    alignas(icu::Locale) unsigned char storage[sizeof(icu::Locale)];
     // Empty until first asked (an empty code is therefore recomputed on every request).
     ZVStringRef name;
     ZVStringRef language;
@@ -44,18 +51,31 @@ ZVLocaleRef ZVDefaultLocale = nullptr;
 
 // ---- Locale records -----------------------------------------------------------------------
 
+static const char kEnglishUS[] = "en_US";
+
+// ICU makes a locale it cannot parse a bogus one, without failing; it needs no memory of its
+// own for an identifier of the usual length.
+static icu::Locale &Icu(ZVLocaleRef locale)
+{
+    if (!locale->made)
+    {
+        new (locale->storage) icu::Locale(locale->identifier);
+        locale->made = true;
+    }
+    return *std::launder(reinterpret_cast<icu::Locale *>(locale->storage));
+}
+
+// Takes the identifier: the record keeps it (and frees it unless it is kEnglishUS).
 static bool CreateWithIdentifier(const char *identifier, ZVLocaleRef &r_locale)
 {
     ZVLocaleRef locale;
     if (!ZVMemoryNew(locale))
-        return false;
-    // ICU's own allocation operators answer nullptr when memory runs out.
-    locale->locale = new icu::Locale(identifier);
-    if (locale->locale == nullptr)
     {
-        ZVMemoryDelete(locale);
-        return ZVErrorReport(kZVErrorOutOfMemory);
+        if (identifier != kEnglishUS)
+            ZVMemoryDeallocate(const_cast<char *>(identifier));
+        return false;
     }
+    locale->identifier = identifier;
     locale->references = 1;
     locale->name = ZVValueRetain(ZVEmptyString);
     locale->language = ZVValueRetain(ZVEmptyString);
@@ -67,14 +87,12 @@ static bool CreateWithIdentifier(const char *identifier, ZVLocaleRef &r_locale)
 
 bool ZVLocaleCreateWithName(ZVStringRef name, ZVLocaleRef &r_locale)
 {
-    if (ZVStringIsEqualToCString(name, "en_US", kZVStringOptionCompareExact))
-        return CreateWithIdentifier("en_US", r_locale);
+    if (ZVStringIsEqualToCString(name, kEnglishUS, kZVStringOptionCompareExact))
+        return CreateWithIdentifier(kEnglishUS, r_locale);
     char *identifier;
     if (!ZVStringConvertToCString(name, identifier))
         return false;
-    bool ok = CreateWithIdentifier(identifier, r_locale);
-    ZVMemoryDeallocate(identifier);
-    return ok;
+    return CreateWithIdentifier(identifier, r_locale);
 }
 
 bool ZVLocaleCreateWithWindowsLocale(uint32_t windows_locale, ZVLocaleRef &r_locale)
@@ -115,7 +133,10 @@ void ZVLocaleRelease(ZVLocaleRef locale)
 {
     if (locale == nullptr || --locale->references > 0)
         return;
-    delete locale->locale;
+    if (locale->made)
+        std::launder(reinterpret_cast<icu::Locale *>(locale->storage))->~Locale();
+    if (locale->identifier != kEnglishUS)
+        ZVMemoryDeallocate(const_cast<char *>(locale->identifier));
     ZVValueRelease(locale->name);
     ZVValueRelease(locale->language);
     ZVValueRelease(locale->country);
@@ -139,52 +160,52 @@ static ZVStringRef GetCached(ZVStringRef &x_slot, const char *code)
     return string;
 }
 
-ZVStringRef ZVLocaleGetName(ZVLocaleRef locale) { return GetCached(locale->name, locale->locale->getName()); }
-ZVStringRef ZVLocaleGetLanguage(ZVLocaleRef locale) { return GetCached(locale->language, locale->locale->getLanguage()); }
-ZVStringRef ZVLocaleGetCountry(ZVLocaleRef locale) { return GetCached(locale->country, locale->locale->getCountry()); }
-ZVStringRef ZVLocaleGetScript(ZVLocaleRef locale) { return GetCached(locale->script, locale->locale->getScript()); }
+ZVStringRef ZVLocaleGetName(ZVLocaleRef locale) { return GetCached(locale->name, Icu(locale).getName()); }
+ZVStringRef ZVLocaleGetLanguage(ZVLocaleRef locale) { return GetCached(locale->language, Icu(locale).getLanguage()); }
+ZVStringRef ZVLocaleGetCountry(ZVLocaleRef locale) { return GetCached(locale->country, Icu(locale).getCountry()); }
+ZVStringRef ZVLocaleGetScript(ZVLocaleRef locale) { return GetCached(locale->script, Icu(locale).getScript()); }
 
 bool ZVLocaleCopyDisplayName(ZVLocaleRef locale, ZVLocaleRef display_locale, ZVStringRef &r_string)
 {
     icu::UnicodeString text;
-    locale->locale->getDisplayName(*display_locale->locale, text);
+    Icu(locale).getDisplayName(Icu(display_locale), text);
     return ZVStringCreateWithUnicodeString(text, r_string);
 }
 
 bool ZVLocaleCopyDisplayLanguage(ZVLocaleRef locale, ZVLocaleRef display_locale, ZVStringRef &r_string)
 {
     icu::UnicodeString text;
-    locale->locale->getDisplayLanguage(*display_locale->locale, text);
+    Icu(locale).getDisplayLanguage(Icu(display_locale), text);
     return ZVStringCreateWithUnicodeString(text, r_string);
 }
 
 bool ZVLocaleCopyDisplayCountry(ZVLocaleRef locale, ZVLocaleRef display_locale, ZVStringRef &r_string)
 {
     icu::UnicodeString text;
-    locale->locale->getDisplayCountry(*display_locale->locale, text);
+    Icu(locale).getDisplayCountry(Icu(display_locale), text);
     return ZVStringCreateWithUnicodeString(text, r_string);
 }
 
 bool ZVLocaleCopyDisplayScript(ZVLocaleRef locale, ZVLocaleRef display_locale, ZVStringRef &r_string)
 {
     icu::UnicodeString text;
-    locale->locale->getDisplayScript(*display_locale->locale, text);
+    Icu(locale).getDisplayScript(Icu(display_locale), text);
     return ZVStringCreateWithUnicodeString(text, r_string);
 }
 
 uint32_t ZVLocaleGetLineOrientation(ZVLocaleRef locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    return uint32_t(uloc_getLineOrientation(locale->locale->getName(), &status));
+    return uint32_t(uloc_getLineOrientation(Icu(locale).getName(), &status));
 }
 
 uint32_t ZVLocaleGetCharacterOrientation(ZVLocaleRef locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    return uint32_t(uloc_getCharacterOrientation(locale->locale->getName(), &status));
+    return uint32_t(uloc_getCharacterOrientation(Icu(locale).getName(), &status));
 }
 
-const icu::Locale &ZVLocaleGetICULocale(ZVLocaleRef locale) { return *locale->locale; }
+const icu::Locale &ZVLocaleGetICULocale(ZVLocaleRef locale) { return Icu(locale); }
 
 // ---- Default locale -----------------------------------------------------------------------
 
@@ -229,7 +250,7 @@ bool ZVLocaleGetBreakIterator(ZVLocaleRef locale, ZVBreakIteratorType kind, ZVBr
     if (locale->iterators[kind] == nullptr)
     {
         UErrorCode status = U_ZERO_ERROR;
-        icu::BreakIterator *iterator = CreateIterator(kind, *locale->locale, status);
+        icu::BreakIterator *iterator = CreateIterator(kind, Icu(locale), status);
         if (U_FAILURE(status) || iterator == nullptr)
         {
             delete iterator;
@@ -417,7 +438,7 @@ int32_t ZVCollateCompare(ZVLocaleRef locale, ZVCollateOptions options, const uni
                          const unichar_t *b, uint32_t b_count)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::Collator *collator = icu::Collator::createInstance(*locale->locale, status);
+    icu::Collator *collator = icu::Collator::createInstance(Icu(locale), status);
     if (collator == nullptr)
     {
         status = U_ZERO_ERROR;
@@ -437,7 +458,7 @@ bool ZVCollateCreateSortKey(ZVLocaleRef locale, ZVCollateOptions options, const 
                             uint8_t *&r_key, uint32_t &r_key_length)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::Collator *collator = icu::Collator::createInstance(*locale->locale, status);
+    icu::Collator *collator = icu::Collator::createInstance(Icu(locale), status);
     if (collator == nullptr || U_FAILURE(status))
     {
         delete collator;

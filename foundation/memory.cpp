@@ -64,6 +64,11 @@ const size_t kSmallLimit = kSmallGranule * kSmallClassCount;
 const size_t kClassSpan = size_t(1) << 30;
 const size_t kCommitStep = size_t(1) << 20;
 const size_t kBatch = size_t(1) << 16;
+// The first batch of every class lies at the start of the range, one after another, inside class
+// 0's span and committed with its first step: a start that makes blocks of five classes then
+// changes the protection of one place, rather than of five a gigabyte apart.
+const size_t kFirstBatches = kBatch * kSmallClassCount;
+static_assert(kFirstBatches <= kCommitStep);
 
 struct SmallBlock
 {
@@ -108,6 +113,7 @@ struct Region
     SmallBlock *orphans[kSmallClassCount] = {};
     SmallBlock *orphan_lasts[kSmallClassCount] = {};
     SpareRange *spares[kSmallClassCount] = {};
+    bool first_taken[kSmallClassCount] = {};
 };
 
 Region &TheRegion()
@@ -125,7 +131,7 @@ inline bool IsSmall(void *block, uint32_t &r_class)
     uintptr_t offset = uintptr_t(block) - uintptr_t(base);
     if (offset >= kClassSpan * kSmallClassCount)
         return false;
-    r_class = uint32_t(offset / kClassSpan);
+    r_class = uint32_t(offset < kFirstBatches ? offset / kBatch : offset / kClassSpan);
     return true;
 }
 
@@ -184,6 +190,13 @@ bool Refill(uint32_t c)
             char *base = static_cast<char *>(range);
             for (uint32_t i = 0; i < kSmallClassCount; i++)
                 region.bump[i] = region.committed[i] = base + i * kClassSpan;
+            // Without the first step, the first batches go unused and class 0 starts past them.
+            region.bump[0] = base + kFirstBatches;
+            if (mprotect(base, kCommitStep, PROT_READ | PROT_WRITE) == 0)
+                region.committed[0] = base + kCommitStep;
+            else
+                for (bool &taken : region.first_taken)
+                    taken = true;
             s_base.store(base, std::memory_order_relaxed);
         }
     }
@@ -204,6 +217,13 @@ bool Refill(uint32_t c)
         region.spares[c] = range->next;
         cache.next = reinterpret_cast<char *>(range);
         cache.end = range->end;
+        return true;
+    }
+    if (!region.first_taken[c])
+    {
+        region.first_taken[c] = true;
+        cache.next = base + c * kBatch;
+        cache.end = cache.next + kBatch;
         return true;
     }
     char *limit = base + (c + 1) * kClassSpan;

@@ -541,6 +541,41 @@ TEST_F(ValueTest, AnEndedThreadLeavesItsUnusedRecordsUntouched)
     }
 }
 
+// Blocks of every class, from each class's first batch and from the batches after it, go back to
+// their own class: handed out again, every block is apart from every other one held.
+TEST_F(ValueTest, SmallBlocksOfEveryClassReturnToTheirOwnClass)
+{
+    std::vector<std::pair<unsigned char *, size_t>> held;
+    auto apart = [&held] {
+        std::vector<std::pair<unsigned char *, size_t>> sorted = held;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); i++)
+            if (sorted[i - 1].first + sorted[i - 1].second > sorted[i].first)
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 2; round++)
+    {
+        for (size_t size = 16; size <= 128; size += 16)
+            for (int i = 0; i < 5000; i++)
+            {
+                void *block = nullptr;
+                ASSERT_TRUE(ZVMemoryNewRecord(size, block));
+                held.push_back({static_cast<unsigned char *>(block), size});
+            }
+        ASSERT_TRUE(apart()) << "round " << round;
+        // Every second block goes, the classes mixed, before the next round takes blocks again.
+        std::vector<std::pair<unsigned char *, size_t>> kept;
+        for (size_t i = 0; i < held.size(); i++)
+            if (round == 1 || i % 2 == 0)
+                ZVMemoryDeleteRecord(held[i].first);
+            else
+                kept.push_back(held[i]);
+        held = kept;
+    }
+    EXPECT_TRUE(held.empty());
+}
+
 // Small buffers grow out of their class and shrink into it keeping their bytes, and every release
 // takes them; a short text made data keeps its bytes.
 TEST_F(ValueTest, SmallBuffersMoveAndReleaseLikeOthers)

@@ -424,8 +424,15 @@ bool AddEnvironmentGlobal(ZVStringRef entry)
     if (length == 0 || !IsAsciiLetter(ZVStringGetCharAtIndex(entry, 0)))
         return true;
     uint32_t equals = 0;
-    while (equals < length && ZVStringGetCharAtIndex(entry, equals) != '=')
-        equals += 1;
+    if (ZVStringIsNative(entry))
+    {
+        const char_t *chars = ZVStringGetNativeCharPointer(entry);
+        const void *found = memchr(chars, '=', length);
+        equals = found != nullptr ? uint32_t(static_cast<const char_t *>(found) - chars) : length;
+    }
+    else
+        while (equals < length && ZVStringGetCharAtIndex(entry, equals) != '=')
+            equals += 1;
     ZVStringRef value;
     uint32_t value_start = equals < length ? equals + 1 : length;
     if (!ZVStringCopySubstring(entry, value_start, length - value_start, value))

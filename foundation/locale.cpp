@@ -1,8 +1,8 @@
 // Locales and break iterators over ICU. A locale record makes its ICU locale when first asked
 // (making one canonicalises the identifier, which a run that asks a locale nothing need not
-// do), caches its identifier strings on first request, and creates each kind of ICU break iterator at most
-// once (they are costly to make); break-iterator handles borrow the locale's iterator and own
-// the text last given to it. Collation makes a collator per call.
+// do), caches its identifier strings on first request, and creates each kind of ICU break
+// iterator at most once (they are costly to make); break-iterator handles borrow the locale's
+// iterator and own the text last given to it. Collation makes a collator per call.
 
 #include "foundation/locale.h"
 

@@ -74,8 +74,9 @@ bool ZVWindowsSystemInitialize()
     ZVStandardInput = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-10, 0) : ZVStandardStreamCreate(-10);
     ZVStandardOutput = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-11, 1) : ZVStandardStreamCreate(-11);
     ZVStandardError = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-12, 1) : ZVStandardStreamCreate(-12);
+    // The character classes of the environment's locale; nothing here collates through the C
+    // library, so its collation stays the "C" one a program starts with.
     setlocale(LC_CTYPE, "");
-    setlocale(LC_COLLATE, "");
     // A child that ends before the engine has written to it must not end the engine.
     signal(SIGPIPE, SIG_IGN);
     ZVWindowsSystemGetCurrentTime();

@@ -126,6 +126,13 @@ template <typename T> inline T *ZVValueRetain(T *value)
 
 // Runs the teardown of a value whose count reached 0 (ZVValueRelease calls it).
 void ZVValueDestroy(ZVValueRef value);
+// ZVValueRelease inline, for the paths that release values whose counts mostly only go down there
+// (shared delimiters, a frame's values, a chunk's hold on its variable's text).
+inline void ZVValueReleaseInPlace(ZVValueRef value)
+{
+    if (value != nullptr && --value->references == 0) [[unlikely]]
+        ZVValueDestroy(value);
+}
 
 uint32_t ZVValueHash(ZVValueRef value);
 bool ZVValueIsEqualTo(ZVValueRef a, ZVValueRef b);

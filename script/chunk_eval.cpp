@@ -959,10 +959,8 @@ inline __attribute__((always_inline)) bool MarkPlainNativeText(ZVChunk *chunk, Z
 // Ends the mark's hold on its text; the usual text is the variable's too, and is let go inline.
 inline void ReleasePlainMark(ZVMarkedText &mark)
 {
-    if (mark.value != nullptr && mark.value->references > 1)
-        mark.value->references -= 1;
-    else
-        ZVMarkedTextDestroy(mark);
+    ZVValueReleaseInPlace(mark.value);
+    mark.value = nullptr;
 }
 
 } // namespace

@@ -105,13 +105,10 @@ inline void ZVExecContextInit(ZVExecContext &ctxt, ZVScriptObject *object, ZVHan
 // Copies every field (the status too) and retains the four delimiters once more where the source
 // holds them. The target is not destroyed first.
 void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source);
-// ZVValueRelease in place: the delimiters are mostly the shared ones, whose counts only go down
-// here.
+// The delimiters are mostly the shared ones, released in place.
 inline void ZVExecContextReleaseDelimiter(ZVStringRef delimiter)
 {
-    ZVValueRef value = reinterpret_cast<ZVValueRef>(delimiter);
-    if (value != nullptr && --value->references == 0) [[unlikely]]
-        ZVValueDestroy(value);
+    ZVValueReleaseInPlace(reinterpret_cast<ZVValueRef>(delimiter));
 }
 // Releases the four delimiters where the context holds them; nothing else is owned.
 inline void ZVExecContextDestroy(ZVExecContext &ctxt)

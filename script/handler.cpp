@@ -563,9 +563,8 @@ void InitVariable(ZVVariable &variable, ZVNameRef name)
 inline void DropVariable(ZVVariable &variable)
 {
     ZVExecValueTag tag = variable.value.type;
-    ZVValueRef value = variable.value.valueref_value;
-    if ((tag == kZVExecValueTagNone || ZVExecValueIsValueTag(tag)) && value != nullptr && --value->references == 0)
-        [[unlikely]] ZVValueDestroy(value);
+    if (tag == kZVExecValueTagNone || ZVExecValueIsValueTag(tag))
+        ZVValueReleaseInPlace(variable.value.valueref_value);
 }
 
 // What ZVVariableCreateLocal makes, in a record of the frame. The handler's initial value is

@@ -518,24 +518,20 @@ bool ZVPlatformLinkRead(const char *link, char *&r_target)
 
 // The running program's path, found before main runs (before anything can change the current
 // folder): the file name the program was started by, made absolute with its links resolved. A
-// start by a file descriptor has no such name; that, or a name that no longer resolves to a
-// file, leaves it empty, and the kernel's link to the running file then answers.
-static char s_executable_path[PATH_MAX];
+// start by a file descriptor has no such name; that, or a name that no longer resolves, leaves
+// none, and the kernel's link to the running file then answers.
+static char *s_executable_path = nullptr;
 
 __attribute__((constructor)) static void FindExecutablePath()
 {
     const char *started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
-    if (started == nullptr || strncmp(started, "/dev/fd/", 8) == 0 || strncmp(started, "/proc/", 6) == 0)
-        return;
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (realpath(started, resolved) != nullptr && stat(resolved, &info) == 0 && S_ISREG(info.st_mode))
-        memcpy(s_executable_path, resolved, strlen(resolved) + 1);
+    if (started != nullptr && strncmp(started, "/dev/fd/", 8) != 0 && strncmp(started, "/proc/", 6) != 0)
+        s_executable_path = realpath(started, nullptr);
 }
 
 bool ZVPlatformExecutableGetPath(char *&r_path)
 {
-    if (s_executable_path[0] == '\0')
+    if (s_executable_path == nullptr)
         return ReadLinkText("/proc/self/exe", r_path);
     r_path = strdup(s_executable_path);
     if (r_path == nullptr)

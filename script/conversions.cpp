@@ -115,29 +115,14 @@ static bool ShortDecimalOf(ZVStringRef text, double &r_double)
     return true;
 }
 
-// The reading of each native character alone, made once: the characters of a text walked one
-// by one are compared as numbers first, and most of them read as none.
-static bool OneCharToDouble(char_t c, double &r_double)
+// The reading of a native character alone, as the scanner reads it: a digit is its number, and
+// every other character (a blank, a sign, a point) reads as none.
+static inline bool OneCharToDouble(char_t c, double &r_double)
 {
-    struct Readings
-    {
-        bool number[256];
-        double value[256];
-        Readings()
-        {
-            for (uint32_t k = 0; k < 256; k++)
-            {
-                char_t one = char_t(k);
-                ZVStringRef text = nullptr;
-                value[k] = 0;
-                number[k] = ZVStringCreateWithNativeChars(&one, 1, text) && ZVStringToReal(text, value[k], false);
-                ZVValueRelease(text);
-            }
-        }
-    };
-    static const Readings readings;
-    r_double = readings.value[c];
-    return readings.number[c];
+    if (c < '0' || c > '9')
+        return false;
+    r_double = double(c - '0');
+    return true;
 }
 
 // The double of a text: its cached number, or the scanner's reading of the whole text. Only

@@ -2,7 +2,6 @@
 #include "system/services.h"
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,9 +73,9 @@ bool ZVWindowsSystemInitialize()
     ZVStandardInput = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-10, 0) : ZVStandardStreamCreate(-10);
     ZVStandardOutput = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-11, 1) : ZVStandardStreamCreate(-11);
     ZVStandardError = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-12, 1) : ZVStandardStreamCreate(-12);
-    // The character classes of the environment's locale; nothing here collates through the C
-    // library, so its collation stays the "C" one a program starts with.
-    setlocale(LC_CTYPE, "");
+    // The C library's locale stays the "C" one a program starts with: nothing here takes
+    // character classes, collation or a charset from it, and text and names are the engine's own
+    // (the windowing library sets the environment's locale as it opens).
     // A child that ends before the engine has written to it must not end the engine.
     signal(SIGPIPE, SIG_IGN);
     ZVWindowsSystemGetCurrentTime();

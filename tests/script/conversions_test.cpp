@@ -6,6 +6,7 @@
 
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
+#include "script/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,31 @@ TEST_F(ConversionsTest, TextToNumber)
         ZVValueRelease(text);
     }
     EXPECT_EQ(ctxt.status, kZVExecStatusNormal);
+}
+
+// A text of one native character, read through the short path the walks of characters take,
+// reads as the scanner reads it: only a digit is a number (a blank alone, a sign or a point is
+// none, and the NUL ends the text before it starts).
+TEST_F(ConversionsTest, OneCharacterTextReadsAsTheScannerReadsIt)
+{
+    std::string numbers;
+    for (uint32_t code = 0; code < 256; code++)
+    {
+        char_t one = char_t(code);
+        ZVStringRef text = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithNativeChars(&one, 1, text));
+        double scanned = -1, converted = -1;
+        bool scans = ZVStringToReal(text, scanned, false);
+        bool converts = ZVExecContextConvertToDoubleValue(ctxt, reinterpret_cast<ZVValueRef>(text), converted);
+        EXPECT_EQ(converts, scans) << code;
+        if (scans && converts)
+            EXPECT_EQ(converted, scanned) << code;
+        if (converts)
+            numbers += std::to_string(int(converted));
+        ZVValueRelease(text);
+    }
+    EXPECT_EQ(numbers, "0123456789");
+    ctxt.status = kZVExecStatusNormal;
 }
 
 TEST_F(ConversionsTest, OtherKindsToNumber)

@@ -16,6 +16,7 @@ add_library(zv_duktape STATIC ${zv_duktape_dir}/duktape.c)
 # engine's.
 target_compile_options(zv_duktape PRIVATE -w -fno-sanitize=undefined)
 target_include_directories(zv_duktape PUBLIC ${zv_duktape_dir})
-target_link_libraries(zv_duktape PUBLIC m)
+# Its mathematics comes through the stubs of the libraries loaded when first used
+# (platform/lazy_libraries.cmake), as the engine's own does.
 list(APPEND ZV_FLOOR_LIBS zv_duktape)
 list(APPEND ZV_FLOOR_GENERATED ${zv_duktape_dir}/duktape.h)

@@ -1,7 +1,9 @@
 # Libraries a run without windows, drawing, fonts or images does not need: GLib (the event loop,
 # which a script that only computes never turns), GTK, GDK, Cairo, pixman, Pango, fontconfig,
 # FreeType, X11 and what they bring, the image codecs, the colour transforms, regular expressions
-# (PCRE2), and, where ICU is linked shared, those of collation and date names (ICU's i18n library).
+# (PCRE2), the C library's mathematics (powers, logarithms, trigonometry: the arithmetic of a
+# script and the engine's own rounding need none of it, and the window libraries bring it with
+# them), and, where ICU is linked shared, those of collation and date names (ICU's i18n library).
 # None is linked: the floors compile against their headers (zv_loaded_late_headers), and whatever
 # links the engine takes zv_lazy, the stubs that open each library the first time the engine calls
 # into it (platform/lazy_libraries.cpp). ICU's common library and zlib stay linked. Included
@@ -32,6 +34,12 @@ else()
   target_link_libraries(zv_loaded_late_libraries INTERFACE ICU::i18n)
   list(APPEND zv_lazy_libraries ${ICU_I18N_LIBRARIES})
 endif()
+# The mathematics library by its file (its link name is a linker script). The few functions the
+# C library defines too (ldexp, modf) are stubbed as well: the link would take them from the
+# mathematics library, which it names before the C library.
+find_library(ZV_LIBM_LIBRARY NAMES libm.so.6 REQUIRED)
+list(APPEND zv_lazy_libraries ${ZV_LIBM_LIBRARY})
+target_link_libraries(zv_loaded_late_libraries INTERFACE m)
 list(REMOVE_DUPLICATES zv_lazy_libraries)
 list(REMOVE_ITEM zv_lazy_libraries ${zv_direct_libraries})
 
@@ -42,6 +50,15 @@ foreach(floor ${zv_lazy_floors})
   list(APPEND zv_lazy_archives $<TARGET_FILE:zv_${floor}>)
   list(APPEND zv_lazy_floor_targets zv_${floor})
 endforeach()
+# The other archives the engine's executable takes whole calls into the mathematics library too:
+# the JavaScript interpreter, ICU and the C++ runtime where they are linked from archives.
+list(APPEND zv_lazy_archives $<TARGET_FILE:zv_duktape>)
+list(APPEND zv_lazy_floor_targets zv_duktape)
+if(ZV_STATIC_ICU)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.a
+                  OUTPUT_VARIABLE zv_cxx_runtime_archive OUTPUT_STRIP_TRAILING_WHITESPACE)
+  list(APPEND zv_lazy_archives ${ZV_ICU_I18N_ARCHIVE} ${ZV_ICU_UC_ARCHIVE} ${zv_cxx_runtime_archive})
+endif()
 set(zv_lazy_stubs ${CMAKE_BINARY_DIR}/generated/platform/lazy_stubs.s)
 add_custom_command(
   OUTPUT ${zv_lazy_stubs}

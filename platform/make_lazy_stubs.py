@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Writes the stubs through which the engine calls the window system's libraries (GTK, GDK,
-# Cairo, Pango, fontconfig, FreeType, X11 and what they bring) without linking them, so that a
-# run that never opens a window never loads them.
+# Cairo, Pango, fontconfig, FreeType, X11 and what they bring) and the mathematics library without
+# linking them, so that a run that never opens a window (or takes a logarithm) never loads them.
 #
 # The functions stubbed are exactly those the engine's libraries call and one of the loaded-late
 # libraries defines (read from the libraries themselves, so a new call needs no table edit). Each
@@ -88,7 +88,8 @@ def main():
             kind = symbols.get(symbol)
             if kind is None:
                 continue
-            if kind in "Tti":
+            # Functions: plain, indirect or weak (as most of the mathematics library's are).
+            if kind in "TtiW":
                 entries.append((symbol, number))
             else:
                 faults.append(f"{symbol} of {name} is data, which a stub cannot load late")

@@ -2,13 +2,15 @@
 // of the files it opens (LD_DEBUG=files, which names libraries opened later by dlopen as well)
 // holds no window system, drawing, font, codec, print system or GStreamer library when the script
 // only quits, or only makes controls, nor GLib (the event loop, which such a script never turns),
-// while the maths library, linked, is there (the control that the list is read at all). An engine
-// that carries ICU, zlib and the C++ runtime itself loads none of their shared libraries, and
-// one that links them shared opens ICU's i18n library only to sort by the locale's rules. A script
-// that waits, draws, measures text, matches a pattern or sorts by the locale's rules opens only
-// what that needs, and gets the same result as when everything was linked: the drawn snapshot is
-// read back by ffmpeg. That windows still open once GTK is opened on demand is the window tests'
-// to show, and that clips still play the media clip tests'.
+// nor, where the engine carries ICU and the C++ runtime, the maths library (a script opens it when
+// it first takes a power, a logarithm or an arc tangent), while the C library is there (the
+// control that the list is read at all). An engine that carries ICU, zlib and the C++ runtime
+// itself loads none of their shared libraries, and one that links them shared opens ICU's i18n
+// library only to sort by the locale's rules. A script that waits, draws, measures text, matches
+// a pattern or sorts by the locale's rules opens only what that needs, and gets the same result as
+// when everything was linked: the drawn snapshot is read back by ffmpeg. That windows still open
+// once GTK is opened on demand is the window tests' to show, and that clips still play the media
+// clip tests'.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,13 +33,19 @@ std::vector<std::string> Joined(std::vector<std::string> list, const std::vector
     return list;
 }
 
+// The maths library, which ICU's and the C++ runtime's shared libraries bring where the engine
+// does not carry them.
+const std::vector<std::string> kMaths =
+    ZV_STATIC_RUNTIME ? std::vector<std::string>{"libm.so"} : std::vector<std::string>{};
+
 // Everything a run that only quits must leave unloaded.
 const std::vector<std::string> kWindowlessAbsent =
-    Joined({"libglib-2.0.so", "libgtk-3.so", "libgdk-3.so", "libcairo.so", "libpango-1.0.so", "libpangocairo-1.0.so",
-            "libpangoft2-1.0.so", "libX11.so", "libfontconfig.so", "libfreetype.so", "libpixman-1.so", "libpng16.so",
-            "libjpeg.so", "libgif.so", "liblcms2.so", "libpcre2-16.so", "libcups.so", "libgstreamer-1.0.so",
-            "libgstvideo-1.0.so"},
-           ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{"libicui18n.so"});
+    Joined(Joined({"libglib-2.0.so", "libgtk-3.so", "libgdk-3.so", "libcairo.so", "libpango-1.0.so",
+                   "libpangocairo-1.0.so", "libpangoft2-1.0.so", "libX11.so", "libfontconfig.so", "libfreetype.so",
+                   "libpixman-1.so", "libpng16.so", "libjpeg.so", "libgif.so", "liblcms2.so", "libpcre2-16.so",
+                   "libcups.so", "libgstreamer-1.0.so", "libgstvideo-1.0.so"},
+                  ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{"libicui18n.so"}),
+           kMaths);
 // What sorting by the locale's rules loads, and what it leaves alone.
 const std::vector<std::string> kCollationLoaded =
     ZV_STATIC_RUNTIME ? std::vector<std::string>{} : std::vector<std::string>{"libicui18n.so"};
@@ -57,13 +65,20 @@ struct Case
 const char *const kSnapshotFile = "snapshot.png";
 
 const Case kCases[] = {
-    {"quit", "  put \"ran\"\n", "ran\n", {"libm.so"}, kWindowlessAbsent},
+    {"quit", "  put \"ran\"\n", "ran\n", {"libc.so"}, kWindowlessAbsent},
+    // The arithmetic of a script, whole remainders and its rounding need no maths library; a
+    // power, a logarithm and an arc tangent open it (the values as Python's math gives them, to
+    // six places).
+    {"arithmetic", "  put 7 mod 3 && round(2.5) && trunc(-2.7) && sqrt(4) && 10 / 4\n", "1 3 -2 2 2.5\n",
+     {"libc.so"}, kWindowlessAbsent},
+    {"mathematics", "  put 2^0.5 && ln(10) && atan2(1, 2)\n", "1.414214 2.302585 0.463648\n", {"libm.so"},
+     {"libgtk-3.so", "libcairo.so", "libX11.so", "libglib-2.0.so"}},
     {"pattern", "  put matchText(\"abc123\", \"[0-9]+\")\n", "true\n", {"libpcre2-16.so"},
      Joined({"libgtk-3.so", "libcairo.so", "libX11.so"}, ZV_STATIC_RUNTIME ? kCarried : std::vector<std::string>{})},
     // ICU's converter tables are first read here, after the start: Shift-JIS "にほん" as UTF-16
     // (both as Python's codecs give them).
     {"code page", "  put base64Encode(uniEncode(base64Decode(\"gsmC2YLx\"), \"Japanese\"))\n", "azB7MJMw\n",
-     {"libm.so"}, kWindowlessAbsent},
+     {"libc.so"}, kWindowlessAbsent},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
      kCollationLoaded, kCollationAbsent},
     // The event loop's library is opened when the script first waits.
@@ -72,7 +87,8 @@ const Case kCases[] = {
     // Controls that open find their fonts, but load them only when text is measured, which needs
     // fontconfig and Pango and no window system.
     {"controls", "  create button \"B\"\n  create field \"F\"\n  create graphic \"G\"\n  put the number of controls\n",
-     "3\n", {"libm.so"}, {"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}},
+     "3\n", {"libc.so"},
+     Joined({"libpango-1.0.so", "libfontconfig.so", "libfreetype.so", "libcairo.so", "libgtk-3.so"}, kMaths)},
     {"measuring", "  create field \"F\"\n  put measureText(\"Hello\", field \"F\") > 0\n", "true\n",
      {"libpangocairo-1.0.so", "libfontconfig.so"}, {"libgtk-3.so", "libgdk-3.so", "libcups.so"}},
     {"drawing",

@@ -79,8 +79,21 @@ uint32_t ZVNumberGetUnsignedRounded(ZVNumberRef number)
     double rounded = std::trunc(x + 0.5);
     if (std::isinf(rounded))
         return 0;
-    // The low 32 bits of the integral value; fmod is exact, and avoids an out-of-range cast.
-    return uint32_t(std::fmod(rounded, 4294967296.0));
+    // The low 32 bits of the integral value, without an out-of-range cast.
+    return ZVWholeRemainder(rounded, uint64_t(1) << 32);
+}
+
+uint32_t ZVWholeRemainderOfLarge(double whole, uint64_t modulus)
+{
+    // A double of 2^64 or more is its 53-bit significand shifted left by 12 or more places: the
+    // remainder is taken of the significand, then carried through the shift 16 places at a time
+    // (a remainder below 2^32 so shifted stays below 2^48).
+    uint64_t bits;
+    memcpy(&bits, &whole, sizeof bits);
+    uint64_t remainder = ((bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) % modulus;
+    for (int32_t shift = int32_t((bits >> 52) & 0x7FF) - 1075; shift > 0; shift -= 16)
+        remainder = (remainder << (shift < 16 ? shift : 16)) % modulus;
+    return uint32_t(remainder);
 }
 
 int32_t ZVNumberCompare(ZVNumberRef a, ZVNumberRef b)

@@ -31,6 +31,27 @@ int32_t ZVNumberGetRoundedInteger(ZVNumberRef number);
 // Negative values and NaN give 0; otherwise the low 32 bits of the rounded 64-bit value.
 uint32_t ZVNumberGetUnsignedRounded(ZVNumberRef number);
 
+// The remainder of a whole, finite, non-negative double by a modulus from 1 to 2^32, exact as
+// fmod's (for 2^32, the integer's low 32 bits), found without the mathematics library, which a
+// conversion this common would otherwise open.
+uint32_t ZVWholeRemainderOfLarge(double whole, uint64_t modulus);
+inline uint32_t ZVWholeRemainder(double whole, uint64_t modulus)
+{
+    if (whole < 18446744073709551616.0) // 2^64: the cast is exact
+        return uint32_t(uint64_t(whole) % modulus);
+    return ZVWholeRemainderOfLarge(whole, modulus);
+}
+
+// x rounded half away from zero to an integer, as llround gives it (the lowest integer for NaN
+// and for a magnitude of 2^63 or more, as the conversion gives), without the mathematics library.
+inline int64_t ZVRoundHalfAwayToInteger(double x)
+{
+    if (!(__builtin_fabs(x) < 9223372036854775808.0))
+        return INT64_MIN;
+    double whole = __builtin_trunc(x), fraction = x - whole; // the fraction is exact
+    return int64_t(whole) + (fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0);
+}
+
 // Negative, zero or positive; NaN compares equal to everything.
 int32_t ZVNumberCompare(ZVNumberRef a, ZVNumberRef b);
 

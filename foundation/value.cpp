@@ -76,7 +76,7 @@ uint32_t ZVHashDouble(double x)
         return 0;
     double a = std::fabs(x);
     double b = std::floor(a + 0.5);
-    uint32_t whole = uint32_t(int64_t(std::fmod(b, 4294967295.0)));
+    uint32_t whole = ZVWholeRemainder(b, 4294967295u);
     uint32_t fraction = uint32_t(int64_t((a - b) * -4294967295.0));
     return whole * kGoldenRatio - fraction;
 }

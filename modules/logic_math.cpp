@@ -107,17 +107,23 @@ void Fail(ZVExecContext &ctxt, int32_t code) { ZVExecContextLegacyThrow(ctxt, co
 
 double RoundHalfAway(double d) { return d < 0 ? std::ceil(d - 0.5) : std::floor(d + 0.5); }
 
+// An odd whole number (every double of 2^53 or more is even), as fmod by 2 finds it.
+bool IsOddWhole(double e)
+{
+    return std::fabs(e) < 9007199254740992.0 && std::trunc(e) == e && (int64_t(e) & 1) != 0;
+}
+
 double RoundHalfEven(double d)
 {
     if (d < 0)
     {
         double e = d - 0.5;
-        if (std::fmod(e, 2) == -1)
+        if (IsOddWhole(e))
             return e + 1;
         return std::ceil(e);
     }
     double e = d + 0.5;
-    if (std::fmod(e, 2) == 1)
+    if (IsOddWhole(e))
         return e - 1;
     return std::floor(e);
 }

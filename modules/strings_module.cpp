@@ -198,7 +198,7 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
         double x;
         if (!ArgumentNext(arguments, value) || !ZVExecContextConvertToDoubleValue(ctxt, value, x) || std::fabs(x) > 1e6)
             return false;
-        width = int32_t(std::lround(x));
+        width = int32_t(ZVRoundHalfAwayToInteger(x));
         has_width = true;
         i++;
     }
@@ -223,7 +223,7 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
             if (!ArgumentNext(arguments, value) || !ZVExecContextConvertToDoubleValue(ctxt, value, x) ||
                 std::fabs(x) > 1e6)
                 return false;
-            precision = x < 0 ? 0 : int32_t(std::lround(x));
+            precision = x < 0 ? 0 : int32_t(ZVRoundHalfAwayToInteger(x));
             i++;
         }
         else
@@ -282,7 +282,7 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
         double x;
         if (!ZVExecContextConvertToDoubleValue(ctxt, value, x) || !(std::fabs(x) < 9.2e18))
             return false;
-        int64_t integer = std::llround(x);
+        int64_t integer = ZVRoundHalfAwayToInteger(x);
         int32_t v = int32_t(uint32_t(uint64_t(integer)));
         if (half)
             v = (letter == 'd' || letter == 'i') ? int32_t(int16_t(v)) : int32_t(uint16_t(v));

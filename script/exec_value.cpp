@@ -361,7 +361,7 @@ static uint32_t DoubleToRoundedUInt32(double x)
     double rounded = std::trunc(x + 0.5);
     if (std::isinf(rounded))
         return 0;
-    return uint32_t(std::fmod(rounded, 4294967296.0));
+    return ZVWholeRemainder(rounded, uint64_t(1) << 32);
 }
 
 bool ZVExecValueConvertNumeric(ZVExecContext &ctxt, ZVExecValueTag from_tag, const void *from_payload,

@@ -66,11 +66,14 @@ const char *const kSnapshotFile = "snapshot.png";
 
 const Case kCases[] = {
     {"quit", "  put \"ran\"\n", "ran\n", {"libc.so"}, kWindowlessAbsent},
-    // The arithmetic of a script, whole remainders and its rounding need no maths library; a
-    // power, a logarithm and an arc tangent open it (the values as Python's math gives them, to
-    // six places).
-    {"arithmetic", "  put 7 mod 3 && round(2.5) && trunc(-2.7) && sqrt(4) && 10 / 4\n", "1 3 -2 2 2.5\n",
-     {"libc.so"}, kWindowlessAbsent},
+    // The arithmetic of a script, whole remainders, its rounding and a position it reads from a
+    // real number need no maths library; a power, a logarithm and an arc tangent open it (the
+    // values as Python's math gives them, to six places).
+    {"arithmetic",
+     "  put 0.5 into p\n  add 1.5 to p\n"
+     "  put 7 mod 3 && round(2.5) && trunc(-2.7) && sqrt(4) && 10 / 4 && offset(\"c\", \"abcabc\", p)\n"
+     "  put statRound(2.5) && statRound(-3.5) && format(\"%d|%*d\", 3.5, 3, 7)\n",
+     "1 3 -2 2 2.5 1\n2 -4 4|  7\n", {"libc.so"}, kWindowlessAbsent},
     {"mathematics", "  put 2^0.5 && ln(10) && atan2(1, 2)\n", "1.414214 2.302585 0.463648\n", {"libm.so"},
      {"libgtk-3.so", "libcairo.so", "libX11.so", "libglib-2.0.so"}},
     {"pattern", "  put matchText(\"abc123\", \"[0-9]+\")\n", "true\n", {"libpcre2-16.so"},

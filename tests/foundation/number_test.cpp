@@ -1,6 +1,7 @@
 // Number values, the number parser and printer, the native character tables and the UTF-8
 // converter. Reals are judged against Python's float() and the C library's strtod, the tables
 // against glibc's CP1252 converter and ICU's case mapping and normalisation.
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -353,6 +354,49 @@ TEST_F(NumberTest, CreationRoundingAndComparison)
     ZVValueRelease(five_real);
     ZVValueRelease(six);
     ZVValueRelease(nan);
+}
+
+// The remainder of a whole double by a modulus up to 2^32 is the C library's fmod's, exactly,
+// around every power of two where the cast or the significand's shift changes, up to the
+// largest double (the last values also as Python's integers give them).
+TEST(WholeRemainder, IsTheCLibrarysFmod)
+{
+    std::vector<double> wholes = {0, 1, 4294967295.0, 4294967296.0, 4294967297.0, 1e20, 1e300, DBL_MAX};
+    for (int e = 31; e <= 1023; e += (e < 70 ? 1 : 13))
+        for (double d : {-2.0, -1.0, 0.0, 1.0, 2.0})
+        {
+            double x = std::ldexp(1.0, e), near = std::nextafter(x, d < 0 ? 0.0 : HUGE_VAL);
+            wholes.push_back(d == 0 ? x : std::trunc(d == -1 || d == 1 ? near : x + d * std::ldexp(1.0, e - 52)));
+        }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 500; i++)
+        wholes.push_back(std::trunc(std::ldexp(double(random() >> 11), int(random() % 971))));
+    for (uint64_t modulus : {uint64_t(1) << 32, uint64_t(4294967295u), uint64_t(1), uint64_t(3), uint64_t(10),
+                             uint64_t(65536), uint64_t(1000003)})
+        for (double whole : wholes)
+            ASSERT_EQ(ZVWholeRemainder(whole, modulus), uint32_t(std::fmod(whole, double(modulus))))
+                << whole << " by " << modulus;
+    EXPECT_EQ(ZVWholeRemainder(DBL_MAX, uint64_t(1) << 32), 0u);
+    EXPECT_EQ(ZVWholeRemainder(DBL_MAX, 4294967295u), 4294965248u);
+    EXPECT_EQ(ZVWholeRemainder(18446744073709555712.0, 4294967295u), 4097u);
+    EXPECT_EQ(ZVWholeRemainder(1e300, 1000003u), 177074u);
+}
+
+// Rounding half away from zero to an integer is the C library's llround's, halves, the doubles
+// just below a half, the edges of the 64-bit range, NaN and the infinities included.
+TEST(RoundHalfAway, IsTheCLibrarysLlround)
+{
+    std::vector<double> values = {0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                                  4503599627370497.0, 4503599627370495.5, -4503599627370495.5, 9.2e18, -9.2e18,
+                                  9223372036854774784.0, -9223372036854775808.0, 1e-300, -0.0, 0.0};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 2000; i++)
+        values.push_back(std::ldexp(double(int64_t(random()) >> 11), int(random() % 80) - 60));
+    for (double x : values)
+        ASSERT_EQ(ZVRoundHalfAwayToInteger(x), std::llround(x)) << x;
+    for (double x : {9223372036854775808.0, -9223372036854777856.0, 1e300, double(NAN), double(HUGE_VAL),
+                     -double(HUGE_VAL)})
+        EXPECT_EQ(ZVRoundHalfAwayToInteger(x), INT64_MIN) << x;
 }
 
 TEST_F(NumberTest, DescriptionsMatchPrintf)

@@ -50,8 +50,8 @@ foreach(floor ${zv_lazy_floors})
   list(APPEND zv_lazy_archives $<TARGET_FILE:zv_${floor}>)
   list(APPEND zv_lazy_floor_targets zv_${floor})
 endforeach()
-# The other archives the engine's executable takes whole calls into the mathematics library too:
-# the JavaScript interpreter, ICU and the C++ runtime where they are linked from archives.
+# The other archives linked into the engine's executable call the mathematics library too: the
+# JavaScript interpreter, and ICU and the C++ runtime where they are linked from archives.
 list(APPEND zv_lazy_archives $<TARGET_FILE:zv_duktape>)
 list(APPEND zv_lazy_floor_targets zv_duktape)
 if(ZV_STATIC_ICU)

@@ -53,11 +53,8 @@ bool ZVNumberCreateWithUnsignedInteger(uint32_t value, ZVNumberRef &number)
 
 double ZVNumberGetDouble(ZVNumberRef number) { return ZVNumberIsReal(number) ? number->real : double(number->integer); }
 
-int32_t ZVNumberGetRoundedInteger(ZVNumberRef number)
+int32_t ZVRealGetRoundedInteger(double x)
 {
-    if (ZVNumberIsInteger(number))
-        return number->integer;
-    double x = number->real;
     double rounded = std::trunc(x >= 0 ? x + 0.5 : x - 0.5);
     // Outside the int32 range the answer saturates; NaN gives 0.
     if (std::isnan(rounded))
@@ -69,11 +66,13 @@ int32_t ZVNumberGetRoundedInteger(ZVNumberRef number)
     return int32_t(rounded);
 }
 
-uint32_t ZVNumberGetUnsignedRounded(ZVNumberRef number)
+int32_t ZVNumberGetRoundedInteger(ZVNumberRef number)
 {
-    if (ZVNumberIsInteger(number))
-        return number->integer < 0 ? 0 : uint32_t(number->integer);
-    double x = number->real;
+    return ZVNumberIsInteger(number) ? number->integer : ZVRealGetRoundedInteger(number->real);
+}
+
+uint32_t ZVRealGetUnsignedRounded(double x)
+{
     if (std::isnan(x) || x < 0)
         return 0;
     double rounded = std::trunc(x + 0.5);
@@ -81,6 +80,13 @@ uint32_t ZVNumberGetUnsignedRounded(ZVNumberRef number)
         return 0;
     // The low 32 bits of the integral value, without an out-of-range cast.
     return ZVWholeRemainder(rounded, uint64_t(1) << 32);
+}
+
+uint32_t ZVNumberGetUnsignedRounded(ZVNumberRef number)
+{
+    if (ZVNumberIsInteger(number))
+        return number->integer < 0 ? 0 : uint32_t(number->integer);
+    return ZVRealGetUnsignedRounded(number->real);
 }
 
 uint32_t ZVWholeRemainderOfLarge(double whole, uint64_t modulus)

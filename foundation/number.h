@@ -30,6 +30,9 @@ double ZVNumberGetDouble(ZVNumberRef number);
 int32_t ZVNumberGetRoundedInteger(ZVNumberRef number);
 // Negative values and NaN give 0; otherwise the low 32 bits of the rounded 64-bit value.
 uint32_t ZVNumberGetUnsignedRounded(ZVNumberRef number);
+// The same roundings of a double, for the conversions that read one without a number value.
+int32_t ZVRealGetRoundedInteger(double x);
+uint32_t ZVRealGetUnsignedRounded(double x);
 
 // The remainder of a whole, finite, non-negative double by a modulus from 1 to 2^32, exact as
 // fmod's (for 2^32, the integer's low 32 bits), found without the mathematics library, which a

@@ -340,30 +340,6 @@ static float DoubleToFloat(double x)
     return float(x);
 }
 
-// The rounding of the value conversions (half away from zero, saturating), so that a text read
-// through its cached number gives the integer the uncached path gives.
-static int32_t DoubleToRoundedInt32(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    double rounded = std::trunc(x >= 0 ? x + 0.5 : x - 0.5);
-    if (rounded >= 2147483647.0)
-        return INT32_MAX;
-    if (rounded <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(rounded);
-}
-
-static uint32_t DoubleToRoundedUInt32(double x)
-{
-    if (std::isnan(x) || x < 0)
-        return 0;
-    double rounded = std::trunc(x + 0.5);
-    if (std::isinf(rounded))
-        return 0;
-    return ZVWholeRemainder(rounded, uint64_t(1) << 32);
-}
-
 bool ZVExecValueConvertNumeric(ZVExecContext &ctxt, ZVExecValueTag from_tag, const void *from_payload,
                                ZVExecValueTag to_tag, void *r_to_payload)
 {
@@ -462,10 +438,10 @@ bool ZVExecValueTextToNumeric(ZVExecContext &ctxt, ZVStringRef text, ZVExecValue
         switch (to_tag)
         {
         case kZVExecValueTagUInt:
-            *static_cast<uint32_t *>(r_to_payload) = DoubleToRoundedUInt32(cached);
+            *static_cast<uint32_t *>(r_to_payload) = ZVRealGetUnsignedRounded(cached);
             break;
         case kZVExecValueTagInt:
-            *static_cast<int32_t *>(r_to_payload) = DoubleToRoundedInt32(cached);
+            *static_cast<int32_t *>(r_to_payload) = ZVRealGetRoundedInteger(cached);
             break;
         case kZVExecValueTagDouble:
             *static_cast<double *>(r_to_payload) = cached;
